@@ -1,0 +1,47 @@
+// Audio sources' clock and the back end they sound through. State lives in AudioSource; this
+// system knows each clip's length (so "is playing" is exact headless too) and forwards play and
+// stop to the back end (SDL_mixer in a window, nothing headless).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace eng {
+
+class Log;
+
+class AudioOut {
+ public:
+  virtual ~AudioOut() = default;
+  virtual void play(uint64_t key, const std::string& path, float volume, bool loop, bool music) = 0;
+  virtual void stop(uint64_t key) = 0;
+  virtual void set_volume(uint64_t key, float volume) = 0;
+};
+
+class AudioSystem {
+ public:
+  AudioSystem(std::string sounds_dir, Log& log, std::function<double()> real_now);
+
+  void set_out(AudioOut* out) { out_ = out; }
+  // Seconds; 0 for a missing or unreadable clip (reported once).
+  float clip_length(const std::string& clip);
+  std::string path_of(const std::string& clip) const { return dir_ + "/" + clip; }
+  double now() const { return now_(); }
+
+  void play(uint64_t key, const std::string& clip, float volume, bool loop, bool music);
+  void stop(uint64_t key);
+  void set_volume(uint64_t key, float volume);
+
+ private:
+  std::string dir_;
+  Log& log_;
+  std::function<double()> now_;
+  AudioOut* out_ = nullptr;
+  std::unordered_map<std::string, float> lengths_;
+};
+
+// Length in seconds of an Ogg Vorbis stream or a PCM WAV file, from its headers; < 0 if unknown.
+float sound_file_length(const std::string& path);
+
+}  // namespace eng
