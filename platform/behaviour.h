@@ -9,14 +9,15 @@
 //   on_disable   when disabled, its object deactivated, removed, or its scene unloaded; always
 //                before destruction if it was enabled
 // Removal takes effect at the end of the frame; from the request on, no callback of any kind
-// reaches the copy, and its delayed calls and routines end. Its tweens belong to the object
-// and go on.
+// reaches the copy but on_disable at the end of the frame (if it was enabled and started),
+// and its delayed calls and routines end. Its tweens belong to the object and go on.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/math.h"
+#include "platform/object.h"
 #include "platform/routine.h"
 
 namespace eng {
@@ -81,7 +82,11 @@ class Behaviour {
     serial_ = serial;
   }
   void mark_started() { started_ = true; }
-  void mark_removed() { removed_ = true; }
+  void mark_removed() {
+    if (!removed_) notify_on_flush_ = enabled_ && started_ && object_->active();
+    removed_ = true;
+  }
+  bool notify_on_flush() const { return notify_on_flush_; }
   void set_enabled_raw(bool on) { enabled_ = on; }
 
  private:
@@ -92,6 +97,7 @@ class Behaviour {
   bool enabled_ = true;
   bool started_ = false;
   bool removed_ = false;
+  bool notify_on_flush_ = false;
 };
 
 }  // namespace eng

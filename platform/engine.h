@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/audio.h"
@@ -38,6 +39,7 @@ namespace eng {
 struct EngineConfig {
   std::string root;      // folder holding scenes/ and assets/
   std::string data_dir;  // preferences live here; empty keeps them in memory
+  std::vector<std::string> scene_dirs;  // searched before root/scenes (test fixtures)
   uint64_t seed = 1;
   bool headless = false;
 };

@@ -58,9 +58,9 @@ struct SceneCheck {
 std::optional<SceneDesc> parse_scene(const std::string& text, const std::string& file, const SceneCheck& check,
                                      std::string& error);
 
-// Creates the objects of a validated scene: parts, behaviours (awake), field values, object
-// references resolved by name among the scene's objects. False with `error` for a reference that
-// names no object of the scene (nothing stays created then).
-bool instantiate_scene(Engine& engine, const SceneDesc& scene, std::string& error);
+// Creates the objects of a validated scene: parts, behaviours with their field values, object
+// references resolved by name among the scene's objects (checked by parse_scene), then awake of
+// every behaviour in file order.
+void instantiate_scene(Engine& engine, const SceneDesc& scene);
 
 }  // namespace eng

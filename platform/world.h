@@ -15,6 +15,8 @@
 
 namespace eng {
 
+class Engine;
+
 class World {
  public:
   World();
@@ -29,6 +31,9 @@ class World {
   // Objects in creation order (a snapshot is taken by callers that may create or destroy).
   const std::vector<Object*>& objects() const { return order_; }
 
+  Engine* engine = nullptr;  // the owner, for behaviours attached through an object
+  // Called when an object's effective activity changes (the engine calls on_enable/on_disable).
+  std::function<void(Object&, bool was, bool now)> on_active_changed;
   // Called when an object is about to be freed (the engine stops its tweens, sounds, ...).
   std::function<void(Object&)> on_free;
   // Frees every object marked for removal; returns how many.
@@ -50,7 +55,6 @@ class World {
     std::unique_ptr<Object> obj;
     uint32_t gen = 0;
   };
-  void free_object(Object& o);
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
