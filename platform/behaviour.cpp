@@ -42,6 +42,7 @@ const char* field_type_name(FieldType t) {
     case FieldType::Int: return "an integer";
     case FieldType::Bool: return "true or false";
     case FieldType::String: return "a string";
+    case FieldType::StringList: return "a list of strings";
     case FieldType::Vec2: return "[x, y]";
     case FieldType::Vec3: return "[x, y, z]";
     case FieldType::Color: return "[r, g, b, a]";

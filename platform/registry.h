@@ -37,7 +37,7 @@ struct ObjectRef {
   explicit operator bool() const { return get() != nullptr; }
 };
 
-enum class FieldType { Float, Int, Bool, String, Vec2, Vec3, Color, Ref };
+enum class FieldType { Float, Int, Bool, String, StringList, Vec2, Vec3, Color, Ref };
 const char* field_type_name(FieldType t);
 
 struct FieldInfo {
@@ -75,6 +75,7 @@ template <> struct FieldTypeOf<float> { static constexpr FieldType value = Field
 template <> struct FieldTypeOf<int> { static constexpr FieldType value = FieldType::Int; };
 template <> struct FieldTypeOf<bool> { static constexpr FieldType value = FieldType::Bool; };
 template <> struct FieldTypeOf<std::string> { static constexpr FieldType value = FieldType::String; };
+template <> struct FieldTypeOf<std::vector<std::string>> { static constexpr FieldType value = FieldType::StringList; };
 template <> struct FieldTypeOf<Vec2> { static constexpr FieldType value = FieldType::Vec2; };
 template <> struct FieldTypeOf<Vec3> { static constexpr FieldType value = FieldType::Vec3; };
 template <> struct FieldTypeOf<Color> { static constexpr FieldType value = FieldType::Color; };

@@ -157,6 +157,11 @@ void check_field(Ctx& ctx, const Reader& r, const std::string& key, const json& 
     case FieldType::Int: if (!v.is_number_integer()) bad(); break;
     case FieldType::Bool: if (!v.is_boolean()) bad(); break;
     case FieldType::String: if (!v.is_string()) bad(); break;
+    case FieldType::StringList:
+      if (!v.is_array()) bad();
+      for (auto& e : v)
+        if (!e.is_string()) bad();
+      break;
     case FieldType::Vec2: nums(2, 2); break;
     case FieldType::Vec3: nums(2, 3); break;
     case FieldType::Color: nums(3, 4); break;
@@ -417,6 +422,7 @@ void set_field(World& world, const std::vector<Object*>& scene_objects, Behaviou
     case FieldType::Int: *static_cast<int*>(p) = v.get<int>(); break;
     case FieldType::Bool: *static_cast<bool*>(p) = v.get<bool>(); break;
     case FieldType::String: *static_cast<std::string*>(p) = v.get<std::string>(); break;
+    case FieldType::StringList: *static_cast<std::vector<std::string>*>(p) = v.get<std::vector<std::string>>(); break;
     case FieldType::Vec2: *static_cast<Vec2*>(p) = {arr(0, 0), arr(1, 0)}; break;
     case FieldType::Vec3: *static_cast<Vec3*>(p) = {arr(0, 0), arr(1, 0), arr(2, 0)}; break;
     case FieldType::Color: *static_cast<Color*>(p) = {arr(0, 1), arr(1, 1), arr(2, 1), arr(3, 1)}; break;
