@@ -408,15 +408,18 @@ seam() {
     cat_files "$out" "$WORK/seam_join.wav" "$WORK/seam_mid.wav"
 }
 
-# encode IN OUT PEAK QUALITY: write Ogg Vorbis whose decoded peak is PEAK dBFS. Lossy coding
-# moves the peak (bright noise most), so a second pass corrects by what the first one missed.
+# encode IN OUT PEAK QUALITY: write Ogg Vorbis whose decoded peak is PEAK dBFS (within
+# 0.2 dB). Lossy coding moves the peak (bright noise most), so up to two more passes
+# correct by what the last one missed.
 encode() {
-    local in=$1 out=$2 peak=$3 q=$4 got aim
-    "${SOX[@]}" "$in" -r "$RATE" -c 1 -C "$q" "$out" norm "$peak"
-    got=$("${SOX[@]}" "$out" -n stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
-    aim=$(awk -v p="$peak" -v g="$got" 'BEGIN {
-        d = p - 20 * log(g) / log(10); if (d < 0.2 && d > -0.2) exit; printf "%.3f", p + d }')
-    if [[ -n $aim ]]; then "${SOX[@]}" "$in" -r "$RATE" -c 1 -C "$q" "$out" norm "$aim"; fi
+    local in=$1 out=$2 peak=$3 q=$4 aim=$3 got
+    for _ in 1 2 3; do
+        "${SOX[@]}" "$in" -r "$RATE" -c 1 -C "$q" "$out" norm "$aim"
+        got=$("${SOX[@]}" "$out" -n stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
+        aim=$(awk -v p="$peak" -v a="$aim" -v g="$got" 'BEGIN {
+            d = p - 20 * log(g) / log(10); if (d < 0.2 && d > -0.2) exit; printf "%.3f", a + d }')
+        [[ -n $aim ]] || return 0
+    done
 }
 
 make_one() {
