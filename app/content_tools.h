@@ -1,0 +1,22 @@
+// The content tools of the command line: --check-content and --contact-sheet.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace app {
+
+// Loads every scene in <root>/scenes (parse, validation, objects and behaviours, and one frame)
+// and checks every asset under <root>/assets: each image decodes, each sound has a readable
+// length. Prints every error found and a summary; 0 when there is none, else 1.
+int check_content(const std::string& root);
+
+// The faults check_content finds, one line each (for tests).
+std::vector<std::string> content_errors(const std::string& root);
+
+// Lays out every sprite of a folder on one sheet and writes it to --screenshot or
+// contact_sheet.png; 0 when written, else 1 with the reason.
+int contact_sheet(const Options& opt);
+
+}  // namespace app

@@ -1,0 +1,21 @@
+// One run of the game from the command line: the engine built from the options, the first
+// scene, then a play script or the free-running loop, and the exit code.
+#pragma once
+#include <string>
+
+#include "app/options.h"
+#include "platform/engine.h"
+
+namespace app {
+
+// The folder holding scenes/ and assets/: $TIDY_ROOT, else the source folder of the build.
+std::string root_dir();
+
+// The engine's configuration for these options; false with `error` when the data folder cannot
+// be made.
+bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& error);
+
+// Runs the game (headless or in a window) and returns the process exit code.
+int run_game(const Options& opt);
+
+}  // namespace app

@@ -1,0 +1,23 @@
+// tidyhome: parse the command line, then run the game, a content check or a contact sheet.
+#include <cstdio>
+#include <string>
+
+#include "app/content_tools.h"
+#include "app/game_run.h"
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+  app::Options opt;
+  std::string error;
+  if (!app::parse_options(argc, argv, opt, error)) {
+    std::fprintf(stderr, "tidyhome: %s\n%s\n", error.c_str(), app::usage_line());
+    return 2;
+  }
+  if (opt.help) {
+    std::fputs(app::help_text().c_str(), stdout);
+    return 0;
+  }
+  if (opt.check_content) return app::check_content(app::root_dir());
+  if (!opt.contact_sheet.empty()) return app::contact_sheet(opt);
+  return app::run_game(opt);
+}

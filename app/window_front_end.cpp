@@ -1,0 +1,58 @@
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "app/front_end.h"
+#include "platform/engine.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/url_opener.h"
+
+namespace app {
+namespace {
+
+// A frame longer than this (a stall, a dragged window) advances the game by this much only,
+// so nothing jumps across the screen.
+constexpr double kMaxFrameSeconds = 0.1;
+
+class WindowFrontEnd : public FrontEnd {
+ public:
+  WindowFrontEnd(const Options& opt, sdl::WindowOptions w) : step_(opt.frame_step()), backend_(std::move(w)) {}
+
+  bool init(eng::Engine& engine, std::string& error) {
+    if (!backend_.init(engine, error)) return false;
+    engine.app().opener = sdl::open_url;
+    last_ = SDL_GetPerformanceCounter();
+    return true;
+  }
+  eng::Backend& backend() override { return backend_; }
+  void fixed_frame(eng::Engine& engine) override {
+    engine.frame(step_);
+    last_ = SDL_GetPerformanceCounter();
+  }
+  // Real time: the time since the previous frame, paced by vsync in present().
+  void free_frame(eng::Engine& engine) override {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double dt = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    engine.frame(std::clamp(dt, 0.0, kMaxFrameSeconds));
+  }
+
+ private:
+  double step_;
+  sdl::SdlBackend backend_;
+  uint64_t last_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> make_window(const Options& opt, eng::Engine& engine, std::string& error) {
+  sdl::WindowOptions w;
+  w.width = opt.window_w;
+  w.height = opt.window_h;
+  w.fullscreen = opt.fullscreen;
+  auto front = std::make_unique<WindowFrontEnd>(opt, w);
+  if (!front->init(engine, error)) return nullptr;
+  return front;
+}
+
+}  // namespace app
