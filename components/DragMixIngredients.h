@@ -1,0 +1,34 @@
+// DragMixIngredients: follows the pointer like Drag, and offers the test that retires an
+// ingredient dropped into the mixing place: doBasicCollison. Inside the place (strictly) it hides
+// the scene's "Arrow" (that exact name: a scene that uses this behaviour supplies its own
+// "Arrow"), switches off and removes this behaviour and the object's box collider, and sinks the
+// object and what is below it 50 places in the sorting order. Nothing calls the test by itself:
+// a subscriber of the release, say, does.
+#pragma once
+#include "components/action_event.h"
+#include "components/region.h"
+#include "platform/behaviour.h"
+#include "platform/registry.h"
+
+class DragMixIngredients : public eng::Behaviour {
+ public:
+  static constexpr const char* kClassName = "DragMixIngredients";
+  static void reflect(eng::Reflect<DragMixIngredients>&) {}
+
+  // The mixing place, in world coordinates.
+  static constexpr mech::Region kMixPlace{1.16f, 2.31f, 0.67f, 2.55f};
+
+  eng::Vec3 screenPoint{};
+  eng::Vec3 offset{};
+  mech::ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+
+  void pointer_down() override;
+  void pointer_drag() override;
+  void pointer_up() override;
+
+  // True when the object is in the mixing place and has been retired; false changes nothing.
+  bool doBasicCollison();
+  // Adds i to the sorting order of the object and of every active object below it, in
+  // hierarchy order: its sprite's order, else its tiled sprite's, else nothing.
+  void changeOrder(int i);
+};

@@ -1,0 +1,24 @@
+#include "components/fade.h"
+
+#include "components/scene_ops.h"
+
+namespace mech {
+
+bool fade_spots(eng::Engine& e, eng::Vec3 at, std::span<const DirtSpot> spots, float step) {
+  bool hit = false;
+  for (const DirtSpot& s : spots) {
+    if (!s.region.contains(at)) continue;
+    hit = true;
+    *s.counter -= step;
+    set_white(e, s.sprite, *s.counter);
+  }
+  return hit;
+}
+
+bool all_gone(std::span<const DirtSpot> spots) {
+  for (const DirtSpot& s : spots)
+    if (!(*s.counter < 0)) return false;
+  return true;
+}
+
+}  // namespace mech

@@ -1,0 +1,31 @@
+// Dirt that fades by a counter. A tool held over a patch of dirt lowers that patch's counter by
+// a fixed step on every frame of the drag, and the dirt sprite shows the counter as the alpha
+// of white; the patch is gone when its counter is below 0. The counters live in the drag tool
+// (a new tool starts again from 1) and may go below 0; drawing clamps the alpha.
+//
+//   const mech::DirtSpot spots[] = {{kRegion1, &alpha, "carpet_dust1"}, ...};
+//   if (mech::fade_spots(engine(), pos, spots, 0.015f) && mech::all_gone(spots)) done();
+//
+// The step is per frame, as the game has always cleaned: the speed follows the frame rate.
+#pragma once
+#include <span>
+
+#include "components/region.h"
+#include "platform/engine.h"
+
+namespace mech {
+
+struct DirtSpot {
+  Region region;       // where the tool must be (its position, strictly inside)
+  float* counter;      // what is left of this patch, 1 = all of it
+  const char* sprite;  // the dirt sprite, over the clean picture
+};
+
+// For every spot whose region holds `at`, in order: counter -= step and the sprite's colour
+// becomes white with the counter as alpha. True when at least one spot was under the tool.
+bool fade_spots(eng::Engine& e, eng::Vec3 at, std::span<const DirtSpot> spots, float step);
+
+// True when every counter is below 0.
+bool all_gone(std::span<const DirtSpot> spots);
+
+}  // namespace mech

@@ -1,0 +1,53 @@
+#include "components/feedback.h"
+
+#include "components/scene_ops.h"
+
+namespace mech {
+
+namespace {
+constexpr const char* kPulse = "ScaleBtnEffect";
+}
+
+void play_sound(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    if (o->audio) o->audio->play();
+  }
+}
+
+void stop_sound(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    if (o->audio) o->audio->stop();
+  }
+}
+
+void keep_playing(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    if (o->audio && !o->audio->is_playing()) o->audio->play();
+  }
+}
+
+void play_particles(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    if (o->emitter) o->emitter->play();
+  }
+}
+
+void celebrate(eng::Engine& e, std::string_view sound, std::string_view stars) {
+  play_particles(e, stars);
+  play_sound(e, sound);
+}
+
+void pulse(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    if (eng::Behaviour* b = e.attach(*o, kPulse)) b->set_enabled(true);
+  }
+}
+
+void stop_pulse(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    if (eng::Behaviour* b = o->get_behaviour(kPulse)) b->set_enabled(false);
+    e.tweens().pause(*o);
+  }
+}
+
+}  // namespace mech
