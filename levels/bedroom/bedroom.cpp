@@ -1,0 +1,298 @@
+#include "levels/bedroom/bedroom.h"
+
+#include "components/feedback.h"
+#include "components/scene_ops.h"
+#include "levels/bedroom/drag.h"
+#include "monetisation/MobAdsNetwork.h"
+#include "platform/engine.h"
+#include "shell/GameManager.h"
+
+TIDY_REGISTER(bedroom);
+
+using mech::need;
+
+void bedroom::reflect(eng::Reflect<bedroom>& r) {
+  r.field("rateUsBox", &bedroom::rateUsBox);
+  r.method("bedsheet", &bedroom::bedsheet);
+  r.method("vaccume_arrow", &bedroom::vaccume_arrow);
+  r.method("Carpet_cleaning", &bedroom::Carpet_cleaning);
+  r.method("Vaccume_drag", &bedroom::Vaccume_drag);
+  r.method("hide_dust", &bedroom::hide_dust);
+  r.method("walldust", &bedroom::walldust);
+  r.method("towel_drag", &bedroom::towel_drag);
+  r.method("remove_towel", &bedroom::remove_towel);
+  r.method("Cosmetics_drag", &bedroom::Cosmetics_drag);
+  r.method("chair_arrow", &bedroom::chair_arrow);
+  r.method("chair_drag", &bedroom::chair_drag);
+  r.method("set_wood", &bedroom::set_wood);
+  r.method("stop_scale1", &bedroom::stop_scale1);
+  r.method("set_wood2", &bedroom::set_wood2);
+  r.method("stop_scale2", &bedroom::stop_scale2);
+  r.method("set_wood3", &bedroom::set_wood3);
+  r.method("stop_scale3", &bedroom::stop_scale3);
+  r.method("hammer_left", &bedroom::hammer_left);
+  r.method("otherside", &bedroom::otherside);
+  r.method("hammer_Right", &bedroom::hammer_Right);
+  r.method("Cmplete_level", &bedroom::Cmplete_level);
+  r.method("next_level", &bedroom::next_level);
+  r.method("showRateUs", &bedroom::showRateUs);
+  r.method("chalaga", &bedroom::chalaga);
+}
+
+void bedroom::move(const char* name, float x, float y, float delay, const char* then) {
+  eng::Object* o = need(engine(), name);
+  if (!o) return;
+  eng::TweenArgs args{{"x", x}, {"y", y}, {"time", 1}, {"easetype", "easeInBounce"}};
+  if (delay > 0) args.push_back({"delay", delay});
+  if (then) {
+    args.push_back({"oncomplete", then});
+    args.push_back({"oncompletetarget", &object()});
+  }
+  engine().tweens().move_to(*o, args);
+}
+
+namespace {
+
+void attach(eng::Engine& e, const char* name, const char* cls) {
+  if (eng::Object* o = need(e, name)) e.attach(*o, cls);
+}
+
+// The ad manager may be missing (a level started on its own); then no advert is asked for.
+MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the bed
+
+void bedroom::start() {
+  move("arrow", 1.32f, 0.69f);
+  mech::pulse(engine(), "arrow");
+  // The sheet's animator is ready but still: the tap plays it.
+  if (eng::Object* sheet = need(engine(), "bedsheet")) {
+    if (sheet->animator) {
+      sheet->animator->playing = false;
+      sheet->animator->time = 0;
+    }
+  }
+  GameManager::Instance().currentaddnumber = engine().prefs().get_int(PrefKeys::rateUsCheck);
+  if (ads()) ads()->HideBanner();
+}
+
+void bedroom::bedsheet() {
+  // One tap makes the bed: a second one must not play it again.
+  mech::set_button(engine(), "bedsheet", false);
+  if (eng::Object* sheet = need(engine(), "bedsheet")) {
+    if (sheet->animator) {
+      sheet->animator->time = 0;
+      sheet->animator->playing = true;
+    }
+  }
+  invoke("vaccume_arrow", 2);
+}
+
+void bedroom::vaccume_arrow() {
+  mech::play_sound(engine(), "welldone");
+  if (eng::Object* sheet = need(engine(), "bedsheet")) {
+    if (sheet->animator) sheet->animator->playing = false;
+    if (sheet->button) sheet->button->enabled = false;
+  }
+  engine().log().info("Vacumme arrow function");
+  move("arrow", -1.6f, -1.06f);
+  mech::play_particles(engine(), "stars");
+  // The carpet opens only now that the arrow points at it, so this late move of the arrow can
+  // never pull it away from the vacuum.
+  mech::set_button(engine(), "carpet", true);
+}
+
+// ---------------------------------------------------------------- the carpet
+
+void bedroom::Carpet_cleaning() {
+  // First of all: a second tap on the carpet must not run the close-up and the vacuum again.
+  mech::set_button(engine(), "carpet", false);
+  engine().log().info("carpet cleaning function ");
+  mech::remove_collider(engine(), "bedsheet");
+  move("arrow", 1.88f, 1.83f);
+  attach(engine(), "arrow", "ArrowEffect");
+  move("cleaning_carpet", 0, 0);
+  move("vacume", 1.447461f, 0.05317974f, 1, "Vaccume_drag");
+}
+
+void bedroom::Vaccume_drag() {
+  engine().log().info("vaccume pa drag lag gaya ha");
+  attach(engine(), "vacume", drag::kClassName);
+}
+
+void bedroom::hide_dust() {
+  mech::celebrate(engine(), "Gj1");
+  move("cleaning_carpet", 10.32264f, 0.05161363f);
+  move("vacume", 10.32264f, 0.05161363f);
+  if (eng::Object* v = need(engine(), "vacume")) v->remove<drag>();
+  mech::set_button(engine(), "carpet", false);
+  mech::remove_collider(engine(), "carpet");
+  for (const char* d : {"dust1", "dust2", "dust3"}) mech::set_visible(engine(), d, false);
+  engine().log().info("floor carpet dust khatam ho gae ha");
+  invoke("walldust", 1.5f);
+}
+
+// ---------------------------------------------------------------- the wall
+
+void bedroom::walldust() {
+  mech::stop_sound(engine(), "Gj1");
+  move("arrow", 4.17f, 1.96f);
+  mech::set_white(engine(), "arrow", 1);
+  mech::pulse(engine(), "arrow");
+  move("towel", 4.235645f, -0.3038228f, 0, "towel_drag");
+  mech::pulse(engine(), "towel");
+}
+
+void bedroom::towel_drag() {
+  engine().log().info("vaccume pa drag lag gaya ha");
+  attach(engine(), "towel", drag::kClassName);
+}
+
+void bedroom::remove_towel() {
+  mech::celebrate(engine(), "welldone");
+  move("towel", 10.32264f, 0.05161363f);
+  if (eng::Object* t = need(engine(), "towel")) t->remove<drag>();
+  invoke("Cosmetics_drag", 1);
+}
+
+// ---------------------------------------------------------------- the shelf
+
+void bedroom::Cosmetics_drag() {
+  mech::set_white(engine(), "arrow", 0);
+  for (const char* item : {"perfum", "cream", "lotion", "lipstick", "eyeliner", "shampo", "gel"}) {
+    attach(engine(), item, drag::kClassName);
+    mech::pulse(engine(), item);
+  }
+  move("arrow", 1.18f, 1.75f);
+  mech::pulse(engine(), "arrow");
+}
+
+// ---------------------------------------------------------------- the chair
+
+void bedroom::chair_arrow() {
+  engine().log().info("chair arrow calling");
+  mech::stop_sound(engine(), "Gj1");
+  move("arrow", 4.09f, -0.78f);
+  mech::set_white(engine(), "arrow", 1);
+  mech::set_button(engine(), "chair", true);
+  mech::pulse(engine(), "part1");
+}
+
+void bedroom::chair_drag() {
+  mech::set_button(engine(), "chair", false);
+  move("chair_repair", 0, 0);
+  move("arrow", -0.73f, 1.9f);
+  if (eng::Object* a = need(engine(), "arrow")) {
+    engine().tweens().rotate_to(*a, {{"z", 90}, {"time", 0.5}, {"easetype", "easeInBounce"}});
+  }
+  attach(engine(), "part1", drag::kClassName);
+  attach(engine(), "part1", "ScaleBtnEffect");
+}
+
+void bedroom::set_wood() { move("part1", 0.46f, 2.02f, 0, "stop_scale1"); }
+
+void bedroom::stop_scale1() { mech::stop_pulse(engine(), "part1"); }
+
+void bedroom::set_wood2() { move("part2", 0.3849657f, 1.315345f, 0, "stop_scale2"); }
+
+void bedroom::stop_scale2() { mech::stop_pulse(engine(), "part2"); }
+
+void bedroom::set_wood3() {
+  move("part3", 0.385695f, 0.6631343f, 0, "stop_scale3");
+  mech::remove_collider(engine(), "part3");
+}
+
+void bedroom::stop_scale3() {
+  mech::stop_pulse(engine(), "part3");
+  invoke("hammer_left", 1);
+}
+
+// ---------------------------------------------------------------- the hammer
+
+void bedroom::hammer_left() {
+  mech::set_white(engine(), "arrow", 0);
+  mech::play_sound(engine(), "hammersound");
+  move("hammer", -0.82f, 0.745013f);
+  if (eng::Object* h = need(engine(), "hammer")) {
+    // Both a time and a speed: the speed decides how long a swing takes.
+    engine().tweens().rotate_to(*h, {{"z", 40}, {"speed", 60}, {"time", 2}, {"easetype", "easeInBounce"},
+                                     {"looptype", "pingPong"}});
+  }
+  invoke("otherside", 4);
+}
+
+void bedroom::otherside() {
+  mech::stop_sound(engine(), "hammersound");
+  move("hammer", 1.215586f, 0.5872443f);
+  if (eng::Object* h = need(engine(), "hammer")) {
+    engine().tweens().rotate_to(*h, {{"y", 180}, {"time", 1}, {"easetype", "easeInBounce"},
+                                     {"oncomplete", "hammer_Right"}, {"oncompletetarget", &object()}});
+  }
+}
+
+void bedroom::hammer_Right() {
+  mech::play_sound(engine(), "hammersound");
+  if (eng::Object* h = need(engine(), "hammer")) {
+    engine().tweens().rotate_to(*h, {{"z", 60}, {"speed", 60}, {"time", 2}, {"easetype", "easeInBounce"},
+                                     {"looptype", "pingPong"}});
+  }
+  invoke("Cmplete_level", 4);
+}
+
+// ---------------------------------------------------------------- the end of the level
+
+void bedroom::Cmplete_level() {
+  mech::stop_sound(engine(), "hammersound");
+  move("chair_repair", -10.74f, 0);
+  move("hammer", -10.74f, 0, 0, "next_level");
+  mech::celebrate(engine(), "welldone");
+  // The room's chair is mended too when the close-up goes.
+  mech::set_visible(engine(), "chair_mended", true);
+}
+
+void bedroom::next_level() {
+  mech::set_white(engine(), "arrow", 0);
+  move("next_level", 4.055728f, -2.565412f);
+  attach(engine(), "next_level", "ScaleBtnEffect");
+  GameManager::Instance().chair_count = 1.0f;
+  // The room is done: the kitchen is unlocked now, so closing the game on this last screen keeps it.
+  eng::Prefs& prefs = engine().prefs();
+  if (prefs.get_int(PrefKeys::level2_saves) == 0) prefs.set_int(PrefKeys::level2_saves, 1);
+  if (prefs.get_int(PrefKeys::rated) != 0)
+    mech::set_button(engine(), "next_level", true);
+  else
+    showRateUs();
+  if (ads()) ads()->ShowInterstitialInGame();
+}
+
+void bedroom::showRateUs() {
+  GameManager& gm = GameManager::Instance();
+  gm.currentaddnumber += 1;
+  eng::Prefs& prefs = engine().prefs();
+  prefs.set_int(PrefKeys::rateUsCheck, gm.currentaddnumber);
+  if (engine().app().reachability() == 0) {
+    engine().log().info("Error. Check internet connection!");
+    if (rateUsBox) rateUsBox->set_active(false);
+    mech::set_button(engine(), "next_level", true);
+    return;
+  }
+  if (prefs.get_int(PrefKeys::rateUsCheck) % 2 != 0) {
+    engine().log().info(eng::str(gm.currentaddnumber));
+    mech::set_button(engine(), "next_level", false);
+    if (rateUsBox) rateUsBox->set_active(true);
+  } else {
+    if (rateUsBox) rateUsBox->set_active(false);
+    mech::set_button(engine(), "next_level", true);
+  }
+  engine().log().info("Network is ok!");
+}
+
+void bedroom::chalaga() {
+  eng::Prefs& prefs = engine().prefs();
+  if (prefs.get_int(PrefKeys::level2_saves) == 0) prefs.set_int(PrefKeys::level2_saves, 1);
+  mech::set_button(engine(), "next_level", false);
+  mech::play_sound(engine(), "Gj1");
+  engine().load_scene("selection");
+}

@@ -1,0 +1,204 @@
+#include "levels/bedroom/drag.h"
+
+#include <optional>
+#include <string_view>
+
+#include "components/drag_follow.h"
+#include "components/fade.h"
+#include "components/feedback.h"
+#include "components/place.h"
+#include "components/region.h"
+#include "components/scene_ops.h"
+#include "platform/engine.h"
+#include "shell/GameManager.h"
+
+TIDY_REGISTER(drag);
+
+namespace {
+
+// The level script's holder; the tool finds it by name each time it calls a step.
+constexpr const char* kLevel = "Bedroom";
+
+constexpr mech::Region kCarpetPatch1{-2.58f, -1.02f, -0.61f, 0.6f};
+constexpr mech::Region kCarpetPatch2{-0.51f, 0.71f, -0.36f, 0.64f};
+constexpr mech::Region kCarpetPatch3{1.12f, 2.17f, -0.9f, -0.11f};
+constexpr float kVacuumStep = 0.015f;
+
+constexpr mech::Region kWallDust1{3.06f, 3.77f, 1.11f, 1.62f};
+constexpr mech::Region kWallDust2{4.07f, 4.56f, 0.7f, 1.15f};
+constexpr float kTowelStep = 0.02f;
+
+constexpr mech::Region kShelf{0.15f, 1.78f, 0.8f, 1.36f};
+constexpr mech::Region kChairFrame{-0.77f, 1.5f, 0.04f, 2.24f};
+
+// Each cosmetic on the shelf: its sorting order there, its angle (the cream stays as it is) and
+// its place. In the order the drag frame tests them.
+struct ShelfPlace {
+  std::string_view item;
+  int order;
+  std::optional<float> turn_z;
+  eng::Vec2 at;
+};
+constexpr ShelfPlace kShelfPlaces[] = {
+    {"lipstick", 4, -90.f, {0.61f, 1.06f}}, {"lotion", 3, -90.f, {0.71f, 1.12f}},
+    {"perfum", 5, 75.f, {1.18f, 0.99f}},    {"eyeliner", 3, -90.f, {0.84f, 1.14f}},
+    {"gel", 3, -75.f, {0.98f, 1.05f}},      {"cream", 6, std::nullopt, {1.38f, 0.9f}},
+    {"shampo", 3, -90.f, {1.3f, 1.02f}},
+};
+
+// The chair parts, fitted one after another: the step that fits each, and the part that may be
+// dragged next.
+struct ChairPart {
+  std::string_view part;
+  const char* step;
+  const char* next;
+};
+constexpr ChairPart kChairParts[] = {
+    {"part1", "set_wood", "part2"}, {"part2", "set_wood2", "part3"}, {"part3", "set_wood3", nullptr}};
+
+// Where a released object goes back to (local to its parent), the sorting order it gets (parts
+// before the move, the cosmetics after it) and whether the arrow shows again.
+struct Home {
+  std::string_view name;
+  eng::Vec2 at;
+  std::optional<int> order;
+  float arrow_alpha;
+};
+constexpr Home kHomes[] = {
+    {"vacume", {1.690406f, 0.04719663f}, std::nullopt, 1},
+    {"towel", {4.08f, -0.51f}, std::nullopt, 1},
+    {"lipstick", {0.6834021f, -1.553402f}, 3, 0},
+    {"shampo", {-0.7504749f, -0.8117383f}, 3, 0},
+    {"gel", {-2.922014f, -2.385565f}, 3, 0},
+    {"perfum", {3.155535f, -2.499966f}, 3, 0},
+    {"cream", {1.551296f, -2.501041f}, 3, 0},
+    {"lotion", {0.3036613f, -2.43037f}, 3, 0},
+    {"eyeliner", {-0.9568325f, -1.933689f}, 3, 0},
+    {"part1", {2.03f, -1.12f}, 13, 1},
+    {"part2", {1.954932f, -1.890002f}, 13, 1},
+    {"part3", {1.11f, -2.41f}, 13, 1},
+};
+
+bool is_cosmetic(std::string_view n) {
+  for (const ShelfPlace& p : kShelfPlaces)
+    if (p.item == n) return true;
+  return false;
+}
+
+bool is_chair_part(std::string_view n) { return n == "part1" || n == "part2" || n == "part3"; }
+
+}  // namespace
+
+void drag::pointer_down() {
+  mech::grab(*this, screenPoint, offset);
+  engine().log().info("mouse down");
+  const std::string& n = object().name();
+  if (n == "vacume" || n == "towel") {
+    mech::set_white(engine(), "arrow", 0);
+  } else if (is_cosmetic(n)) {
+    mech::set_white(engine(), "arrow", 1);
+    mech::set_order(object(), 50);
+    mech::play_sound(engine(), "click");
+  } else if (is_chair_part(n)) {
+    mech::set_order(object(), 50);
+    mech::set_white(engine(), "arrow", 0);
+    mech::play_sound(engine(), "click");
+  }
+  if (!ActionDownEvent.empty()) ActionDownEvent.raise();
+}
+
+void drag::pointer_drag() {
+  mech::follow(*this, screenPoint, offset);
+  reach_targets();
+  if (!ActionMoveEvent.empty()) ActionMoveEvent.raise();
+}
+
+void drag::reach_targets() {
+  const eng::Vec3 at = object().position();
+  const std::string& n = object().name();
+  if (n == "vacume")
+    vacuum(at);
+  else if (n == "towel")
+    towel(at);
+  else if (is_cosmetic(n))
+    put_on_shelf(at);
+  else if (is_chair_part(n))
+    fit_chair_part(at);
+}
+
+void drag::vacuum(eng::Vec3 at) {
+  mech::keep_playing(engine(), "vacumesound");
+  const mech::DirtSpot spots[] = {
+      {kCarpetPatch1, &alpha, "carpet_dust1"}, {kCarpetPatch2, &beta, "carpet_dust2"}, {kCarpetPatch3, &gema, "carpet_dust3"}};
+  if (mech::fade_spots(engine(), at, spots, kVacuumStep) && mech::all_gone(spots)) {
+    engine().send(kLevel, "hide_dust");
+    mech::stop_sound(engine(), "vacumesound");
+  }
+}
+
+void drag::towel(eng::Vec3 at) {
+  const mech::DirtSpot spots[] = {{kWallDust1, &dust, "walldust1"}, {kWallDust2, &dust1, "walldust2"}};
+  if (mech::fade_spots(engine(), at, spots, kTowelStep) && mech::all_gone(spots)) engine().send(kLevel, "remove_towel");
+}
+
+void drag::put_on_shelf(eng::Vec3 at) {
+  if (!kShelf.contains(at)) return;
+  const std::string& n = object().name();
+  for (const ShelfPlace& p : kShelfPlaces) {
+    if (p.item != n) continue;
+    GameManager& gm = GameManager::Instance();
+    gm.chair_count += 1.0f;
+    mech::set_white(engine(), "arrow", 0);
+    mech::set_order(object(), p.order);
+    mech::place(engine(), object(), {.at = p.at, .turn_z = p.turn_z, .scale = eng::Vec2{0.5f, 0.5f}});
+    mech::play_sound(engine(), "put");
+    object().remove<drag>();
+    if (gm.chair_count == 8.0f) {
+      engine().log().info("count for chair repairing" + eng::str(count));
+      if (n == "lipstick") {
+        mech::celebrate(engine(), "Gj1");
+        engine().send(kLevel, "chair_arrow");
+      } else {
+        engine().send(kLevel, "chair_arrow");
+        mech::celebrate(engine(), "Gj1");
+      }
+    }
+    return;
+  }
+}
+
+void drag::fit_chair_part(eng::Vec3 at) {
+  if (!kChairFrame.contains(at)) return;
+  const std::string& n = object().name();
+  for (const ChairPart& p : kChairParts) {
+    if (p.part != n) continue;
+    object().remove<drag>();
+    engine().send(kLevel, p.step);
+    if (p.next) {
+      if (eng::Object* next = mech::need(engine(), p.next)) {
+        next->add<drag>();
+        engine().attach(*next, "ScaleBtnEffect");
+      }
+    }
+    mech::set_white(engine(), "arrow", 1);
+    mech::set_order(object(), 13);
+    return;
+  }
+}
+
+void drag::pointer_up() {
+  engine().log().info("enter in mouse up");
+  mech::let_go(*this);
+  const std::string& n = object().name();
+  for (const Home& h : kHomes) {
+    if (h.name != n) continue;
+    const bool part = is_chair_part(n);
+    if (part && h.order) mech::set_order(object(), *h.order);
+    mech::snap_home(object(), h.at);
+    if (!part && h.order) mech::set_order(object(), *h.order);
+    mech::set_white(engine(), "arrow", h.arrow_alpha);
+    if (n == "vacume") mech::stop_sound(engine(), "vacumesound");
+    break;
+  }
+  if (!ActionUpEvent.empty()) ActionUpEvent.raise();
+}
