@@ -1,0 +1,59 @@
+#include "platform/sdl/headless_render.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include "platform/engine.h"
+#include "platform/sdl/renderer.h"
+
+namespace sdl {
+
+SurfaceRenderer::SurfaceRenderer() = default;
+
+SurfaceRenderer::~SurfaceRenderer() {
+  renderer_.reset();  // its textures belong to the SDL renderer
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool SurfaceRenderer::draw(eng::Engine& engine, std::string& error) {
+  const int w = engine.camera().screen_w(), h = engine.camera().screen_h();
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+    error = "screen size " + std::to_string(w) + "x" + std::to_string(h) + " cannot be drawn";
+    return false;
+  }
+  if (!surface_ || surface_->w != w || surface_->h != h) {
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    sdl_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) {
+      error = std::string("cannot make a surface to draw on: ") + SDL_GetError();
+      return false;
+    }
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdl_) {
+      error = std::string("cannot make a software renderer: ") + SDL_GetError();
+      SDL_FreeSurface(surface_);
+      surface_ = nullptr;
+      return false;
+    }
+    renderer_ = std::make_unique<Renderer>(sdl_);
+  }
+  renderer_->draw(engine);
+  SDL_RenderPresent(sdl_);  // the software renderer writes through to the surface
+  return true;
+}
+
+bool render_to_png(eng::Engine& engine, const std::string& path, std::string& error) {
+  SurfaceRenderer r;
+  if (!r.draw(engine, error)) return false;
+  if (IMG_SavePNG(r.surface(), path.c_str()) != 0) {
+    error = "cannot write " + path + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sdl

@@ -1,0 +1,42 @@
+// Headless screenshots: the engine's current world drawn by the same Renderer as the window,
+// with SDL's software renderer on an SDL_Surface of the camera's screen size.
+#pragma once
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace eng {
+class Engine;
+}
+
+namespace sdl {
+
+class Renderer;
+
+// Draws frames into a surface. Keeping one alive keeps its image caches between frames.
+class SurfaceRenderer {
+ public:
+  SurfaceRenderer();
+  ~SurfaceRenderer();
+  SurfaceRenderer(const SurfaceRenderer&) = delete;
+  SurfaceRenderer& operator=(const SurfaceRenderer&) = delete;
+
+  // Draws the engine's world at the camera's screen size; false with a reason.
+  bool draw(eng::Engine& engine, std::string& error);
+  // The last frame drawn (RGBA32), or null.
+  SDL_Surface* surface() const { return surface_; }
+  Renderer* renderer() const { return renderer_.get(); }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+// Draws the engine's current world and writes it to `path` as a PNG; false with a reason.
+// Fits eng::HeadlessBackend::set_renderer.
+bool render_to_png(eng::Engine& engine, const std::string& path, std::string& error);
+
+}  // namespace sdl

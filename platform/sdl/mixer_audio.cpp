@@ -1,0 +1,152 @@
+#include "platform/sdl/mixer_audio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace sdl {
+
+namespace {
+constexpr int kChannels = 24;
+
+int mix_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+MixerAudio::MixerAudio(eng::Log& log) : log_(log) {
+  std::string why;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+  } else {
+    audio_subsystem_ = true;
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) why = Mix_GetError();
+    else open_ = true;
+  }
+  if (!open_) {
+    log_.info("audio: no sound device (" + why + "), running silently");
+    if (audio_subsystem_) {
+      Mix_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      audio_subsystem_ = false;
+    }
+    return;
+  }
+  owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kChannels)), 0);
+}
+
+MixerAudio::~MixerAudio() {
+  if (open_) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, c] : chunks_)
+      if (c) Mix_FreeChunk(c);
+    for (auto& [path, m] : musics_)
+      if (m) Mix_FreeMusic(m);
+    Mix_CloseAudio();
+    Mix_Quit();
+  }
+  if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::report_once(const std::string& path, const char* what) {
+  if (reported_[path]) return;
+  reported_[path] = true;
+  // A missing or unreadable file has been reported by the engine's audio system already.
+  if (eng::sound_file_length(path) < 0) return;
+  log_.error(std::string("sound ") + path + " cannot be " + what + ": " + Mix_GetError());
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& path) {
+  auto it = chunks_.find(path);
+  if (it != chunks_.end()) return it->second;
+  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+  if (!c) report_once(path, "decoded");
+  chunks_[path] = c;
+  return c;
+}
+
+Mix_Music* MixerAudio::music(const std::string& path) {
+  auto it = musics_.find(path);
+  if (it != musics_.end()) return it->second;
+  Mix_Music* m = Mix_LoadMUS(path.c_str());
+  if (!m) report_once(path, "streamed");
+  musics_[path] = m;
+  return m;
+}
+
+int MixerAudio::channel_of(uint64_t key) const {
+  auto it = channel_.find(key);
+  if (it == channel_.end()) return -1;
+  const int ch = it->second;
+  if (ch < 0 || static_cast<size_t>(ch) >= owner_.size() || owner_[static_cast<size_t>(ch)] != key) return -1;
+  return Mix_Playing(ch) ? ch : -1;
+}
+
+bool MixerAudio::playing(uint64_t key) const {
+  if (!open_) return false;
+  if (key != 0 && key == music_key_) return Mix_PlayingMusic() != 0;
+  return channel_of(key) >= 0;
+}
+
+void MixerAudio::play(uint64_t key, const std::string& path, float volume, bool loop, bool is_music) {
+  if (!open_) return;
+  if (is_music) {
+    Mix_Music* m = music(path);
+    if (!m) return;
+    Mix_VolumeMusic(mix_volume(volume));
+    if (Mix_PlayMusic(m, loop ? -1 : 1) == 0) music_key_ = key;
+    return;
+  }
+  Mix_Chunk* c = chunk(path);
+  stop(key);  // play restarts the source
+  if (!c) return;
+  int ch = Mix_GroupAvailable(-1);
+  if (ch < 0) {  // every channel busy: make more
+    const int n = static_cast<int>(owner_.size());
+    owner_.resize(static_cast<size_t>(Mix_AllocateChannels(n * 2)), 0);
+    ch = Mix_GroupAvailable(-1);
+    if (ch < 0) return;
+  }
+  Mix_Volume(ch, mix_volume(volume));  // before it starts, so no sample plays at the old volume
+  ch = Mix_PlayChannel(ch, c, loop ? -1 : 0);
+  if (ch < 0) return;
+  const size_t slot = static_cast<size_t>(ch);
+  if (owner_[slot] != 0 && owner_[slot] != key) channel_.erase(owner_[slot]);
+  owner_[slot] = key;
+  channel_[key] = ch;
+}
+
+void MixerAudio::stop(uint64_t key) {
+  if (!open_) return;
+  if (key != 0 && key == music_key_) {
+    Mix_HaltMusic();
+    music_key_ = 0;
+    return;
+  }
+  auto it = channel_.find(key);
+  if (it == channel_.end()) return;
+  const size_t slot = static_cast<size_t>(it->second);
+  if (slot < owner_.size() && owner_[slot] == key) {
+    Mix_HaltChannel(it->second);
+    owner_[slot] = 0;
+  }
+  channel_.erase(it);
+}
+
+void MixerAudio::set_volume(uint64_t key, float volume) {
+  if (!open_) return;
+  if (key != 0 && key == music_key_) {
+    Mix_VolumeMusic(mix_volume(volume));
+    return;
+  }
+  auto it = channel_.find(key);
+  if (it == channel_.end()) return;
+  const size_t slot = static_cast<size_t>(it->second);
+  if (slot < owner_.size() && owner_[slot] == key) Mix_Volume(it->second, mix_volume(volume));
+}
+
+}  // namespace sdl

@@ -1,0 +1,648 @@
+#include "platform/sdl/renderer.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <tuple>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/sdl/svg_size.h"
+
+namespace sdl {
+
+namespace {
+
+constexpr SDL_Color kBarColour{0x2b, 0x22, 0x33, 0xff};
+constexpr double kEvictAfter = 5.0;       // seconds unused
+constexpr double kWantedFor = 0.25;       // seconds a new size is asked for before it is made
+constexpr double kWantedGap = 0.5;        // a longer pause starts the count again
+constexpr float kImageSlack = 1.42f;      // a cached size up to this much larger is used as is
+constexpr int kMaxRaster = 4096;
+constexpr int kMaxTextPx = 512;
+
+Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+float frac(float v) {
+  float f = v - std::floor(v);
+  return f >= 1.0f ? 0.0f : f;
+}
+
+bool ends_with(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+  return true;
+}
+
+
+}  // namespace
+
+std::string default_font_dir() {
+  std::vector<std::string> dirs;
+  if (char* base = SDL_GetBasePath()) {
+    dirs.push_back(std::string(base) + "fonts");
+    SDL_free(base);
+  }
+#ifdef TIDY_BUILD_DIR
+  dirs.push_back(std::string(TIDY_BUILD_DIR) + "/fonts");
+#endif
+  dirs.push_back("/usr/share/fonts/truetype/dejavu");
+  std::error_code ec;
+  for (const std::string& d : dirs)
+    if (std::filesystem::exists(d + "/DejaVuSans.ttf", ec)) return d;
+  return dirs.back();
+}
+
+
+int Renderer::raster_size(float pixels) {
+  const float l = std::clamp(pixels, 1.0f, static_cast<float>(kMaxRaster));
+  if (l <= 16) return 16;
+  const float k = std::ceil(8.0f * std::log2(l / 16.0f) - 1e-4f);
+  return std::min(kMaxRaster, static_cast<int>(std::ceil(16.0f * std::exp2(k / 8.0f) - 1e-3f)));
+}
+
+Renderer::Renderer(SDL_Renderer* sdl, std::string font_dir) : sdl_(sdl), font_dir_(std::move(font_dir)) {
+  if (font_dir_.empty()) font_dir_ = default_font_dir();
+  ttf_ok_ = TTF_Init() == 0;
+}
+
+Renderer::~Renderer() {
+  for (auto& [name, img] : images_) {
+    free_tex(img.png_tex);
+    for (auto& [k, t] : img.svg_sizes.sizes) free_tex(t);
+  }
+  for (auto& [k, set] : texts_)
+    for (auto& [px, t] : set.sizes) free_tex(t);
+  for (auto& [id, r] : runtime_) free_tex(r.t);
+  free_tex(magenta_);
+  for (TTF_Font*& f : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttf_ok_) TTF_Quit();
+}
+
+void Renderer::free_tex(Tex& t) {
+  if (t.tex) SDL_DestroyTexture(t.tex);
+  t = Tex{};
+}
+
+size_t Renderer::cached_textures() const {
+  size_t n = 0;
+  for (const auto& [name, img] : images_) n += (img.png_tex.tex ? 1 : 0) + img.svg_sizes.sizes.size();
+  for (const auto& [k, set] : texts_) n += set.sizes.size();
+  return n + runtime_.size();
+}
+
+// --- placement ---
+
+Renderer::Axes Renderer::axes_of(const eng::Object& o) {
+  const eng::Vec3 s = o.world_scale();
+  const eng::Mat3 r = o.world_rotation();
+  eng::Vec3 ax{s.x, 0, 0}, ay{0, s.y, 0};
+  if (!r.is_identity()) {
+    ax = r * ax;
+    ay = r * ay;
+  }
+  Axes a;
+  a.mirrored = ax.x * ay.y - ax.y * ay.x < 0;
+  if (a.mirrored) ax = ax * -1.0f;
+  a.sx = std::hypot(ax.x, ax.y);
+  a.sy = std::hypot(ay.x, ay.y);
+  a.angle = (ax.x == 0 && ax.y == 0) ? 0.0f : std::atan2(ax.y, ax.x) * eng::kRadToDeg;
+  return a;
+}
+
+Renderer::Placement Renderer::place(eng::Vec2 pos, float w, float h, eng::Vec2 pivot, const Axes& ax, bool flip_x,
+                                    bool flip_y) const {
+  Placement p;
+  p.px = pos.x;
+  p.py = pos.y;
+  p.w = w;
+  p.h = h;
+  p.flip_h = ax.mirrored != flip_x;
+  p.flip_v = flip_y;
+  const float pvx = p.flip_h ? 1 - pivot.x : pivot.x;
+  const float pvy = p.flip_v ? 1 - pivot.y : pivot.y;
+  p.pivot_x = pvx * w;
+  p.pivot_y = (1 - pvy) * h;  // pivot y counts up from the bottom
+  p.angle = -static_cast<double>(ax.angle);
+  return p;
+}
+
+bool Renderer::culled(const Placement& p) const {
+  const float r = std::hypot(p.w, p.h);
+  return p.px + r < static_cast<float>(clip_.x) || p.px - r > static_cast<float>(clip_.x + clip_.w) ||
+         p.py + r < static_cast<float>(clip_.y) || p.py - r > static_cast<float>(clip_.y + clip_.h);
+}
+
+void Renderer::draw_piece(SDL_Texture* t, const SDL_Rect& src, float lx0, float ly0, float lx1, float ly1,
+                          const Placement& p) {
+  if (src.w <= 0 || src.h <= 0 || lx1 <= lx0 || ly1 <= ly0) return;
+  if (p.flip_h) std::tie(lx0, lx1) = std::pair(1 - lx1, 1 - lx0);
+  if (p.flip_v) std::tie(ly0, ly1) = std::pair(1 - ly1, 1 - ly0);
+  const SDL_FRect dst{p.px - p.pivot_x + lx0 * p.w, p.py - p.pivot_y + ly0 * p.h, (lx1 - lx0) * p.w, (ly1 - ly0) * p.h};
+  const int flip = (p.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_v ? SDL_FLIP_VERTICAL : 0);
+  if (p.angle == 0 && flip == 0) {
+    SDL_RenderCopyF(sdl_, t, &src, &dst);
+  } else {
+    const SDL_FPoint centre{p.pivot_x - lx0 * p.w, p.pivot_y - ly0 * p.h};
+    SDL_RenderCopyExF(sdl_, t, &src, &dst, p.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+  }
+  ++stats_.draws;
+}
+
+bool Renderer::set_mods(SDL_Texture* t, eng::Color c, float alpha_scale) {
+  const Uint8 a = to_byte(std::clamp(c.a, 0.0f, 1.0f) * alpha_scale);
+  if (a == 0) return false;
+  SDL_SetTextureColorMod(t, to_byte(c.r), to_byte(c.g), to_byte(c.b));
+  SDL_SetTextureAlphaMod(t, a);
+  return true;
+}
+
+const Renderer::Tex& Renderer::magenta() {
+  if (!magenta_.tex) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+      SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 255, 255));
+      magenta_.tex = SDL_CreateTextureFromSurface(sdl_, s);
+      magenta_.w = magenta_.h = 4;
+      SDL_FreeSurface(s);
+    }
+  }
+  return magenta_;
+}
+
+// --- caches ---
+
+template <class Make>
+const Renderer::Tex* Renderer::pick(Sized& set, int want, float max_ratio, bool force, Make make) {
+  auto it = set.sizes.lower_bound(want);
+  if (it != set.sizes.end() && static_cast<float>(it->first) <= static_cast<float>(want) * max_ratio) {
+    it->second.last_used = now_;
+    return &it->second;
+  }
+  bool make_now = force || set.sizes.empty();
+  if (!make_now) {
+    auto w = set.wanted.find(want);
+    if (w == set.wanted.end() || now_ - w->second.second > kWantedGap) {
+      set.wanted[want] = {now_, now_};
+    } else {
+      w->second.second = now_;
+      make_now = now_ - w->second.first >= kWantedFor;
+    }
+  }
+  if (make_now) {
+    set.wanted.erase(want);
+    Tex t = make(want);
+    if (!t.tex) return nullptr;
+    ++stats_.rasterised;
+    t.last_used = now_;
+    t.size = want;
+    return &(set.sizes[want] = t);
+  }
+  // Meanwhile the nearest size made so far stands in.
+  Tex* best = nullptr;
+  float best_d = 0;
+  for (auto& [k, t] : set.sizes) {
+    const float d = std::fabs(std::log(static_cast<float>(k) / static_cast<float>(want)));
+    if (!best || d < best_d) best = &t, best_d = d;
+  }
+  best->last_used = now_;
+  return best;
+}
+
+Renderer::Image* Renderer::image_entry(eng::Log& log, const std::string& root, const std::string& image) {
+  Image& img = images_[image];
+  if (img.broken) return nullptr;
+  if (img.loaded) return &img;
+  img.loaded = true;
+  const std::string path = root + "/assets/sprites/" + image;
+  if (image.empty()) {
+    img.broken = true;
+    log.error("sprite with no image");
+    return nullptr;
+  }
+  img.png = ends_with(image, ".png");
+  if (img.png) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(sdl_, s) : nullptr;
+    if (!t) {
+      log.error("sprite image \"" + image + "\" cannot be loaded (" + path + "): " + SDL_GetError());
+      if (s) SDL_FreeSurface(s);
+      img.broken = true;
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    img.png_tex = {t, s->w, s->h, now_};
+    img.aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
+    SDL_FreeSurface(s);
+    ++stats_.rasterised;
+    return &img;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (in) img.svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in || img.svg.find("<svg") == std::string::npos) {
+    log.error("sprite image \"" + image + "\" is missing or not an SVG file (" + path + ")");
+    img.svg.clear();
+    img.broken = true;
+    return nullptr;
+  }
+  float sw = 0, sh = 0;
+  img.aspect = svg_size(img.svg, sw, sh) ? sw / sh : 1.0f;  // corrected by the first rasterisation
+  return &img;
+}
+
+const Renderer::Tex* Renderer::image_texture(eng::Log& log, const std::string& root, const std::string& image, float w,
+                                             float h, bool force) {
+  Image* img = image_entry(log, root, image);
+  if (!img) return nullptr;
+  if (img->png) {
+    img->png_tex.last_used = now_;
+    return &img->png_tex;
+  }
+  // Rasterised wide enough that both sides cover the rectangle on screen.
+  const float need = std::max(std::fabs(w), std::fabs(h) * img->aspect);
+  const int want = raster_size(need);
+  const Tex* t = pick(img->svg_sizes, want, kImageSlack, force, [&](int width) {
+    Tex out;
+    SDL_RWops* rw = SDL_RWFromConstMem(img->svg.data(), static_cast<int>(img->svg.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (s && s->w > 0 && s->h > 0) {
+      out.tex = SDL_CreateTextureFromSurface(sdl_, s);
+      out.w = s->w;
+      out.h = s->h;
+      img->aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
+    }
+    if (!out.tex) {
+      log.error("sprite image \"" + image + "\" cannot be drawn (" + root + "/assets/sprites/" + image +
+                "): " + SDL_GetError());
+      img->broken = true;
+    } else {
+      SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(out.tex, SDL_ScaleModeLinear);
+    }
+    if (s) SDL_FreeSurface(s);
+    return out;
+  });
+  return img->broken ? nullptr : t;
+}
+
+const Renderer::Tex* Renderer::runtime_texture(eng::Engine& e, eng::TextureId id) {
+  const eng::TextureData* d = e.textures().get(id);
+  auto it = runtime_.find(id);
+  if (!d || d->width <= 0 || d->height <= 0 ||
+      d->rgba.size() < static_cast<size_t>(d->width) * static_cast<size_t>(d->height) * 4) {
+    if (it != runtime_.end()) {
+      free_tex(it->second.t);
+      runtime_.erase(it);
+    }
+    return nullptr;
+  }
+  if (it == runtime_.end()) it = runtime_.emplace(id, RuntimeTex{}).first;
+  RuntimeTex& r = it->second;
+  if (!r.t.tex || r.version != d->version || r.t.w != d->width || r.t.h != d->height) {
+    if (r.t.tex && (r.t.w != d->width || r.t.h != d->height)) free_tex(r.t);
+    if (!r.t.tex) {
+      r.t.tex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, d->width, d->height);
+      if (!r.t.tex) {
+        e.log().error("run-time texture " + std::to_string(id) + " cannot be uploaded: " + SDL_GetError());
+        runtime_.erase(it);
+        return nullptr;
+      }
+      r.t.w = d->width;
+      r.t.h = d->height;
+      SDL_SetTextureBlendMode(r.t.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(r.t.tex, SDL_ScaleModeLinear);
+    }
+    SDL_UpdateTexture(r.t.tex, nullptr, d->rgba.data(), d->width * 4);
+    r.version = d->version;
+    ++stats_.rasterised;
+  }
+  r.t.last_used = now_;
+  return &r.t;
+}
+
+TTF_Font* Renderer::font(eng::Log& log, bool bold) {
+  const int i = bold ? 1 : 0;
+  if (fonts_[i] || font_failed_[i] || !ttf_ok_) return fonts_[i];
+  std::string path = font_dir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+  fonts_[i] = TTF_OpenFont(path.c_str(), 32);
+  if (!fonts_[i] && bold) {  // bold falls back to the regular face
+    fonts_[i] = font(log, false) ? TTF_OpenFont((font_dir_ + "/DejaVuSans.ttf").c_str(), 32) : nullptr;
+    if (fonts_[i]) TTF_SetFontStyle(fonts_[i], TTF_STYLE_BOLD);
+  }
+  if (!fonts_[i]) {
+    font_failed_[i] = true;
+    log.error("font " + path + " cannot be opened: " + TTF_GetError() + "; text is not drawn");
+    return nullptr;
+  }
+  TTF_SetFontWrappedAlign(fonts_[i], TTF_WRAPPED_ALIGN_CENTER);
+  return fonts_[i];
+}
+
+const Renderer::Tex* Renderer::text_texture(eng::Log& log, const std::string& text, int px, bool bold) {
+  TTF_Font* f = font(log, bold);
+  if (!f) return nullptr;
+  Sized& set = texts_[(bold ? "b\x1f" : "r\x1f") + text];
+  return pick(set, px, 1.0f, false, [&](int size) {
+    Tex out;
+    TTF_SetFontSize(f, size);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = text.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
+                                                          : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
+    if (s) {
+      out.tex = SDL_CreateTextureFromSurface(sdl_, s);
+      out.w = s->w;
+      out.h = s->h;
+      SDL_FreeSurface(s);
+    }
+    if (out.tex) {
+      SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(out.tex, SDL_ScaleModeLinear);
+    }
+    return out;
+  });
+}
+
+void Renderer::evict(double now) {
+  auto stale = [&](const Tex& t) { return now - t.last_used > kEvictAfter; };
+  for (auto it = images_.begin(); it != images_.end();) {
+    Image& img = it->second;
+    auto& sizes = img.svg_sizes.sizes;
+    double newest = 0;
+    for (auto& [k, t] : sizes) newest = std::max(newest, t.last_used);
+    for (auto s = sizes.begin(); s != sizes.end();) {
+      const Tex& t = s->second;
+      if (stale(t) && (t.last_used < scene_started_ || t.last_used < newest)) {
+        free_tex(s->second);
+        s = sizes.erase(s);
+        ++stats_.evicted;
+      } else {
+        ++s;
+      }
+    }
+    std::erase_if(img.svg_sizes.wanted, [&](const auto& w) { return now - w.second.second > kWantedGap; });
+    if (img.png_tex.tex && stale(img.png_tex) && img.png_tex.last_used < scene_started_) {
+      free_tex(img.png_tex);
+      ++stats_.evicted;
+      img.loaded = false;  // loaded again when next drawn
+    }
+    // Broken images stay listed so that they are reported once.
+    if (!img.broken && sizes.empty() && !img.png_tex.tex)
+      it = images_.erase(it);
+    else
+      ++it;
+  }
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    auto& sizes = it->second.sizes;
+    for (auto s = sizes.begin(); s != sizes.end();) {
+      if (stale(s->second)) {
+        free_tex(s->second);
+        s = sizes.erase(s);
+        ++stats_.evicted;
+      } else {
+        ++s;
+      }
+    }
+    std::erase_if(it->second.wanted, [&](const auto& w) { return now - w.second.second > kWantedGap; });
+    it = sizes.empty() && it->second.wanted.empty() ? texts_.erase(it) : std::next(it);
+  }
+  for (auto it = runtime_.begin(); it != runtime_.end();) {
+    if (stale(it->second.t)) {
+      free_tex(it->second.t);
+      it = runtime_.erase(it);
+      ++stats_.evicted;
+    } else {
+      ++it;
+    }
+  }
+}
+
+// --- drawing ---
+
+void Renderer::draw_sprite(eng::Engine& e, const eng::Object& o) {
+  const eng::Sprite& s = *o.sprite;
+  const Axes ax = axes_of(o);
+  const float w = s.size.x * ax.sx * ppu_, h = s.size.y * ax.sy * ppu_;
+  if (!(w > 0.01f && h > 0.01f)) return;
+  const eng::Vec3 sp = e.camera().world_to_screen(o.position());
+  const Placement p = place({sp.x, sp.y}, w, h, s.pivot, ax, s.flip_x, s.flip_y);
+  if (culled(p)) {
+    ++stats_.culled;
+    return;
+  }
+  const Tex* t = s.texture ? runtime_texture(e, s.texture) : image_texture(e.log(), e.config().root, s.image, w, h, false);
+  if (!t) {
+#ifndef NDEBUG
+    if (!s.texture) draw_whole(magenta(), p);
+#endif
+    return;
+  }
+  if (!set_mods(t->tex, s.color)) return;
+  eng::Vec2 off{};
+  if (!o.material.empty()) {
+    auto it = o.world().material_offsets.find(o.material);
+    if (it != o.world().material_offsets.end()) off = it->second;
+  }
+  const float fu = frac(off.x), fv = frac(-off.y);  // v counts up; texture rows go down
+  const int cut_x = static_cast<int>(std::lround(fu * static_cast<float>(t->w))) % t->w;
+  const int cut_y = static_cast<int>(std::lround(fv * static_cast<float>(t->h))) % t->h;
+  if (cut_x == 0 && cut_y == 0) return draw_whole(*t, p);
+  // The texture from the cut onwards fills the start of the rectangle, the rest follows.
+  struct Span { int src0, src1; float l0, l1; };
+  auto spans = [](int cut, int size, Span out[2]) {
+    const float split = 1.0f - static_cast<float>(cut) / static_cast<float>(size);
+    out[0] = {cut, size, 0.0f, split};
+    out[1] = {0, cut, split, 1.0f};
+  };
+  Span xs[2], ys[2];
+  spans(cut_x, t->w, xs);
+  spans(cut_y, t->h, ys);
+  for (const Span& y : ys)
+    for (const Span& x : xs)
+      draw_piece(t->tex, {x.src0, y.src0, x.src1 - x.src0, y.src1 - y.src0}, x.l0, y.l0, x.l1, y.l1, p);
+}
+
+void Renderer::draw_tiled(eng::Engine& e, const eng::Object& o) {
+  const eng::TiledSprite& s = *o.tiled;
+  const Axes ax = axes_of(o);
+  const float w = s.size.x * ax.sx * ppu_, h = s.size.y * ax.sy * ppu_;
+  if (!(w > 0.01f && h > 0.01f) || !(s.tile.x > 0 && s.tile.y > 0)) return;
+  const eng::Vec3 sp = e.camera().world_to_screen(o.position());
+  const Placement p = place({sp.x, sp.y}, w, h, {0.5f, 0.5f}, ax, false, false);
+  if (culled(p)) {
+    ++stats_.culled;
+    return;
+  }
+  const float tw = s.tile.x * ax.sx * ppu_, th = s.tile.y * ax.sy * ppu_;
+  const Tex* t = image_texture(e.log(), e.config().root, s.image, tw, th, false);
+  if (!t) {
+#ifndef NDEBUG
+    draw_whole(magenta(), p);
+#endif
+    return;
+  }
+  if (!set_mods(t->tex, s.color)) return;
+  // Tile edges at 0.5 + k * f (fractions of the whole), so the pattern is centred.
+  const float fx = std::max(s.tile.x / s.size.x, 1.0f / 256), fy = std::max(s.tile.y / s.size.y, 1.0f / 256);
+  const float x_start = 0.5f - std::ceil(0.5f / fx) * fx, y_start = 0.5f - std::ceil(0.5f / fy) * fy;
+  for (float y0 = y_start; y0 < 1.0f - 1e-6f; y0 += fy) {
+    const float a0 = std::max(y0, 0.0f), a1 = std::min(y0 + fy, 1.0f);
+    const int sy0 = static_cast<int>(std::lround((a0 - y0) / fy * static_cast<float>(t->h)));
+    const int sy1 = static_cast<int>(std::lround((a1 - y0) / fy * static_cast<float>(t->h)));
+    for (float x0 = x_start; x0 < 1.0f - 1e-6f; x0 += fx) {
+      const float b0 = std::max(x0, 0.0f), b1 = std::min(x0 + fx, 1.0f);
+      const int sx0 = static_cast<int>(std::lround((b0 - x0) / fx * static_cast<float>(t->w)));
+      const int sx1 = static_cast<int>(std::lround((b1 - x0) / fx * static_cast<float>(t->w)));
+      draw_piece(t->tex, {sx0, sy0, sx1 - sx0, sy1 - sy0}, b0, a0, b1, a1, p);
+    }
+  }
+}
+
+void Renderer::draw_particles(eng::Engine& e, const eng::Object& o) {
+  const eng::ParticleEmitter& em = *o.emitter;
+  if (em.particles().empty()) return;
+  Image* img = image_entry(e.log(), e.config().root, em.image);
+  const float aspect = img ? img->aspect : 1.0f;
+  for (const eng::Particle& pt : em.particles()) {
+    const float side = pt.size * ppu_;
+    if (!(side > 0.01f) || !(pt.life > 0)) continue;
+    // The image fits in a square of the particle's size.
+    const float w = aspect >= 1 ? side : side * aspect, h = aspect >= 1 ? side / aspect : side;
+    const eng::Vec3 sp = e.camera().world_to_screen(pt.pos);
+    Axes ax;
+    ax.sx = ax.sy = 1;
+    ax.angle = pt.angle;
+    const Placement p = place({sp.x, sp.y}, w, h, {0.5f, 0.5f}, ax, false, false);
+    if (culled(p)) {
+      ++stats_.culled;
+      continue;
+    }
+    const Tex* t = image_texture(e.log(), e.config().root, em.image, w, h, false);
+    if (!t) {
+#ifndef NDEBUG
+      draw_whole(magenta(), p);
+#endif
+      continue;
+    }
+    const float fade = std::clamp(1.0f - pt.age / pt.life, 0.0f, 1.0f);
+    if (set_mods(t->tex, em.color, fade)) draw_whole(*t, p);
+  }
+}
+
+void Renderer::draw_text(eng::Engine& e, const eng::Object& o) {
+  const eng::Text& tx = *o.text;
+  if (tx.text.empty()) return;
+  const Axes ax = axes_of(o);
+  const float want = tx.size * ax.sy * ppu_;
+  if (!(want >= 1.0f) || !(ax.sx > 0)) return;
+  const int px = std::min(kMaxTextPx, static_cast<int>(std::lround(want)));
+  const Tex* t = text_texture(e.log(), tx.text, px, tx.bold);
+  if (!t) return;
+  // A stand-in of another size is scaled to the size wanted; x follows the object's x scale.
+  const float k = want / static_cast<float>(t->size);
+  const float h = static_cast<float>(t->h) * k, w = static_cast<float>(t->w) * k * (ax.sx / ax.sy);
+  const eng::Vec3 sp = e.camera().world_to_screen(o.position());
+  const Placement p = place({sp.x, sp.y}, w, h, {0.5f, 0.5f}, ax, false, false);
+  if (culled(p)) {
+    ++stats_.culled;
+    return;
+  }
+  if (set_mods(t->tex, tx.color)) draw_whole(*t, p);
+}
+
+void Renderer::preload(eng::Engine& e) {
+  const eng::Camera& cam = e.camera();
+  const float ppu = cam.pixels_per_unit();
+  for (const eng::Object* o : e.world().objects()) {
+    if (o->destroy_pending()) continue;
+    Axes ax = axes_of(*o);
+    if (!(ax.sx > 1e-3f)) ax.sx = 1;  // not shown yet (a pop-in starts at scale 0)
+    if (!(ax.sy > 1e-3f)) ax.sy = 1;
+    if (o->sprite && !o->sprite->texture) {
+      const float w = o->sprite->size.x * ax.sx * ppu, h = o->sprite->size.y * ax.sy * ppu;
+      if (w > 0.01f && h > 0.01f) {
+        image_texture(e.log(), e.config().root, o->sprite->image, w, h, true);
+        if (o->animator)
+          for (const std::string& f : o->animator->frames) image_texture(e.log(), e.config().root, f, w, h, true);
+      }
+    }
+    if (o->tiled && o->tiled->tile.x > 0 && o->tiled->tile.y > 0)
+      image_texture(e.log(), e.config().root, o->tiled->image, o->tiled->tile.x * ax.sx * ppu,
+                    o->tiled->tile.y * ax.sy * ppu, true);
+    if (o->emitter) {
+      const float side = o->emitter->size * ppu;
+      if (side > 0.01f) image_texture(e.log(), e.config().root, o->emitter->image, side, side, true);
+    }
+  }
+}
+
+void Renderer::draw(eng::Engine& e) {
+  stats_.draws = stats_.culled = 0;
+  now_ = e.real_time();
+  const eng::Camera& cam = e.camera();
+  ppu_ = cam.pixels_per_unit();
+
+  if (first_frame_ || e.scene_name() != scene_) {
+    first_frame_ = false;
+    scene_ = e.scene_name();
+    scene_started_ = now_;
+    preload(e);
+  }
+  if (now_ - last_evict_ >= 1.0 || now_ < last_evict_) {
+    last_evict_ = now_;
+    evict(now_);
+  }
+
+  // Bars, then the view's background.
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
+  SDL_RenderClear(sdl_);
+  const eng::Viewport v = cam.viewport();
+  const int x0 = static_cast<int>(std::lround(v.x)), y0 = static_cast<int>(std::lround(v.y));
+  clip_ = {x0, y0, static_cast<int>(std::lround(v.x + v.w)) - x0, static_cast<int>(std::lround(v.y + v.h)) - y0};
+  SDL_SetRenderDrawColor(sdl_, to_byte(cam.background.r), to_byte(cam.background.g), to_byte(cam.background.b), 255);
+  SDL_RenderFillRect(sdl_, &clip_);
+  SDL_RenderSetClipRect(sdl_, &clip_);
+
+  enum Kind { kTiled, kSprite, kParticles, kText };
+  struct Item {
+    int order;
+    uint64_t created;
+    int kind;
+    const eng::Object* obj;
+  };
+  static thread_local std::vector<Item> items;
+  items.clear();
+  for (const eng::Object* o : e.world().objects()) {
+    if (!o->visible || o->destroy_pending() || !o->active()) continue;
+    if (o->tiled) items.push_back({o->tiled->order, o->order, kTiled, o});
+    if (o->sprite) items.push_back({o->sprite->order, o->order, kSprite, o});
+    if (o->emitter && !o->emitter->particles().empty()) items.push_back({o->emitter->order, o->order, kParticles, o});
+    if (o->text && !o->text->text.empty()) items.push_back({o->text->order, o->order, kText, o});
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.order, a.created, a.kind) < std::tie(b.order, b.created, b.kind);
+  });
+  for (const Item& it : items) {
+    switch (it.kind) {
+      case kTiled: draw_tiled(e, *it.obj); break;
+      case kSprite: draw_sprite(e, *it.obj); break;
+      case kParticles: draw_particles(e, *it.obj); break;
+      case kText: draw_text(e, *it.obj); break;
+    }
+  }
+  SDL_RenderSetClipRect(sdl_, nullptr);
+}
+
+}  // namespace sdl

@@ -1,0 +1,186 @@
+// Draws an Engine's world onto an SDL_Renderer: a window's (hardware or software) or a software
+// renderer on an SDL_Surface for headless screenshots.
+//
+// What is drawn: every active object whose `visible` flag is on, sorted by sorting order
+// (sprite.order, tiled.order, text.order, emitter->order for its particles); ties go by creation
+// order (Object::order), and within one object tiled sprite, sprite, particles, text.
+// Everything lands inside the camera's letterboxed viewport; the rest of the window is a dark
+// bar colour (#2b2233).
+//
+// Transform: the world position is the pivot; the object's world rotation and scale give the
+// sprite's on-screen axes. A mirrored transform (negative scale, a y or x turn of 180) flips the
+// image about its pivot; rotation is the turn of the image's x axis on screen.
+//
+// Images:
+// - SVG is rasterised with IMG_LoadSizedSVG_RW at the size the sprite covers on screen, rounded
+//   up to one of eight sizes per doubling, and cached per (image, size). A size that is only
+//   passed through (a scale tween) is drawn from the nearest cached size; a new size is
+//   rasterised only once a sprite has asked for it for a quarter of a second, or when there is
+//   no size of that image at all. Nothing is rasterised every frame.
+// - PNG is loaded once with IMG_Load.
+// - On the first frame of a scene, the sprites of every object in the world (active or not) are
+//   rasterised at their size, so objects shown later do not stall a frame.
+// - Sizes not used for 5 s are evicted when they were last used before the current scene began
+//   or another size of the same image has been used since; text not drawn for 5 s and run-time
+//   textures not drawn for 5 s (or released from the TextureStore) are evicted too.
+// - A missing or broken image is reported once, naming the file, and skipped; a debug build
+//   (NDEBUG not defined) draws a magenta rectangle in its place.
+//
+// Text: DejaVu Sans (bold when asked) through SDL2_ttf, text.size world units per em, centred on
+// the object, lines centred. Text is rendered white and coloured by texture colour modulation,
+// so its cache key is (text, pixel size, bold): a colour or alpha tween never re-renders it.
+//
+// Material texture offset: an object whose `material` is set shifts its sprite's texture by
+// world().material_offsets[material], in fractions of the texture (u right, v up, as a texture
+// offset does), wrapping around; the image is drawn in up to four pieces.
+//
+// Tiled sprite: its image at the size of one tile, repeated over `size`, the pattern centred on
+// the object; edge tiles are cut.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/math.h"
+#include "platform/parts.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng {
+class Engine;
+class Object;
+class Log;
+}  // namespace eng
+
+namespace sdl {
+
+// The folder holding DejaVuSans.ttf: fonts/ beside the executable, then the build's fonts/,
+// then the system's DejaVu folder.
+std::string default_font_dir();
+
+class Renderer {
+ public:
+  struct Stats {
+    int draws = 0;         // textured quads drawn in the last frame
+    int culled = 0;        // items off the viewport in the last frame
+    int rasterised = 0;    // SVG rasterisations, PNG loads and text renders so far
+    int evicted = 0;       // textures freed by eviction so far
+  };
+
+  // `font_dir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf; empty means the build's fonts/
+  // folder, then the system's DejaVu folder.
+  explicit Renderer(SDL_Renderer* sdl, std::string font_dir = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears the screen and draws the engine's world. The camera's screen size must be the
+  // renderer's output size.
+  void draw(eng::Engine& engine);
+  // Rasterises the sprites of every object in the world now (draw() does this on the first
+  // frame of each scene).
+  void preload(eng::Engine& engine);
+
+  const Stats& stats() const { return stats_; }
+  // Textures held in the caches (images at every size, text, run-time textures).
+  size_t cached_textures() const;
+  SDL_Renderer* sdl() const { return sdl_; }
+
+  // Rounds a pixel length up to the size an SVG is rasterised at (8 sizes per doubling).
+  static int raster_size(float pixels);
+
+ private:
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    double last_used = 0;
+    int size = 0;  // the cache key it was made for
+  };
+  // One image or one text string at the sizes made so far, and the sizes asked for but not made.
+  struct Sized {
+    std::map<int, Tex> sizes;
+    std::map<int, std::pair<double, double>> wanted;  // size -> first and last time asked
+  };
+  struct Image {
+    bool loaded = false;
+    bool broken = false;
+    bool png = false;
+    std::string svg;  // file bytes, kept to rasterise new sizes
+    float aspect = 1;  // width / height
+    Tex png_tex;
+    Sized svg_sizes;
+  };
+  struct RuntimeTex {
+    Tex t;
+    uint32_t version = 0;
+  };
+  // Where an object's unit rectangle lands on screen.
+  struct Placement {
+    float px = 0, py = 0;      // screen pixel of the pivot
+    float w = 0, h = 0;        // pixels
+    float pivot_x = 0, pivot_y = 0;  // pixels from the rectangle's top-left, flips applied
+    double angle = 0;          // SDL degrees, clockwise on screen
+    bool flip_h = false, flip_v = false;
+  };
+  struct Axes {
+    float sx = 0, sy = 0;  // world length of the object's unit x and y
+    float angle = 0;       // world degrees, counter-clockwise
+    bool mirrored = false;
+  };
+
+  static Axes axes_of(const eng::Object& o);
+  Placement place(eng::Vec2 screen_pos, float w, float h, eng::Vec2 pivot, const Axes& ax, bool flip_x,
+                  bool flip_y) const;
+  bool culled(const Placement& p) const;
+  // Draws the part [lx0,lx1]x[ly0,ly1] (fractions of the placed rectangle, top-down, before
+  // flips) from `src` of the texture.
+  void draw_piece(SDL_Texture* t, const SDL_Rect& src, float lx0, float ly0, float lx1, float ly1,
+                  const Placement& p);
+  void draw_whole(const Tex& t, const Placement& p) { draw_piece(t.tex, {0, 0, t.w, t.h}, 0, 0, 1, 1, p); }
+
+  void draw_sprite(eng::Engine& e, const eng::Object& o);
+  void draw_tiled(eng::Engine& e, const eng::Object& o);
+  void draw_particles(eng::Engine& e, const eng::Object& o);
+  void draw_text(eng::Engine& e, const eng::Object& o);
+
+  // The texture of `image` for a rectangle of w x h pixels; null for a missing image (reported
+  // once). `force` makes the right size at once.
+  const Tex* image_texture(eng::Log& log, const std::string& root, const std::string& image, float w, float h,
+                           bool force);
+  Image* image_entry(eng::Log& log, const std::string& root, const std::string& image);
+  const Tex* runtime_texture(eng::Engine& e, eng::TextureId id);
+  const Tex* text_texture(eng::Log& log, const std::string& text, int px, bool bold);
+  // Picks the entry of `set` to draw for size `want`: it, or one up to `max_ratio` times larger,
+  // or else the nearest while `make` is not yet called (see the header comment).
+  template <class Make>
+  const Tex* pick(Sized& set, int want, float max_ratio, bool force, Make make);
+  const Tex& magenta();
+  bool set_mods(SDL_Texture* t, eng::Color c, float alpha_scale = 1);
+  TTF_Font* font(eng::Log& log, bool bold);
+  void evict(double now);
+  void free_tex(Tex& t);
+
+  SDL_Renderer* sdl_;
+  std::string font_dir_;
+  bool ttf_ok_ = false;
+  TTF_Font* fonts_[2] = {nullptr, nullptr};
+  bool font_failed_[2] = {false, false};
+  std::unordered_map<std::string, Image> images_;
+  std::unordered_map<std::string, Sized> texts_;
+  std::unordered_map<eng::TextureId, RuntimeTex> runtime_;
+  Tex magenta_;
+  SDL_Rect clip_{};
+  float ppu_ = 1;
+  double now_ = 0;
+  double scene_started_ = 0;
+  double last_evict_ = 0;
+  std::string scene_;
+  bool first_frame_ = true;
+  Stats stats_;
+};
+
+}  // namespace sdl

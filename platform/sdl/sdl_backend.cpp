@@ -1,0 +1,185 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL2/SDL_image.h>
+
+#include "platform/engine.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/renderer.h"
+
+namespace sdl {
+
+SdlBackend::SdlBackend(WindowOptions opt) : opt_(std::move(opt)) {}
+
+SdlBackend::~SdlBackend() {
+  mixer_.reset();
+  renderer_.reset();  // its textures belong to the SDL renderer
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlBackend::init(eng::Engine& engine, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: no video (") + SDL_GetError() + ")";
+    return false;
+  }
+  video_ = true;
+  // A mouse click stays a mouse click (Android would also make a touch of it); the mouse events
+  // SDL makes up from touches are dropped in poll().
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (opt_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (opt_.width <= 0 || opt_.height <= 0) {
+    error = "cannot open a window of " + std::to_string(opt_.width) + "x" + std::to_string(opt_.height);
+    return false;
+  }
+  window_ = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width,
+                             opt_.height, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  if (!opt_.software) {
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (opt_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  }
+  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  renderer_ = std::make_unique<Renderer>(sdl_);
+  update_screen(engine);
+  engine.log().info("video: " + renderer_name() + " renderer, " + std::to_string(out_w_) + "x" +
+                    std::to_string(out_h_) + " pixels");
+  if (opt_.sound) mixer_ = std::make_unique<MixerAudio>(engine.log());
+  return true;
+}
+
+std::string SdlBackend::renderer_name() const {
+  SDL_RendererInfo info;
+  if (!sdl_ || SDL_GetRendererInfo(sdl_, &info) != 0) return "no";
+  return info.name;
+}
+
+eng::AudioOut* SdlBackend::audio_out() { return mixer_ ? mixer_.get() : nullptr; }
+
+void SdlBackend::update_screen(eng::Engine& engine) {
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (SDL_GetRendererOutputSize(sdl_, &pw, &ph) != 0 || pw <= 0 || ph <= 0) {
+    pw = ww;
+    ph = wh;
+  }
+  out_w_ = pw;
+  out_h_ = ph;
+  scale_x_ = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+  scale_y_ = wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.0f;
+  if (pw > 0 && ph > 0) engine.camera().set_screen(pw, ph);
+}
+
+int SdlBackend::finger_slot(SDL_FingerID id, bool down) {
+  auto it = fingers_.find(id);
+  if (it != fingers_.end()) return it->second;
+  if (!down) return -1;
+  int n = 0;
+  for (bool taken = true; taken; ++n) {
+    taken = false;
+    for (const auto& [fid, slot] : fingers_)
+      if (slot == n) taken = true;
+    if (!taken) break;
+  }
+  fingers_[id] = n;
+  return n;
+}
+
+void SdlBackend::poll(eng::Engine& engine) {
+  if (!window_) return;
+  eng::Input& in = engine.input();
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING:
+        engine.app().quit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+          update_screen(engine);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+        const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        if (down == mouse_down_) break;  // a lost release (focus change) or a doubled press
+        mouse_down_ = down;
+        in.push({down ? eng::PointerEvent::Down : eng::PointerEvent::Up, 0,
+                 static_cast<float>(ev.button.x) * scale_x_, static_cast<float>(ev.button.y) * scale_y_});
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+        in.push({eng::PointerEvent::Move, 0, static_cast<float>(ev.motion.x) * scale_x_,
+                 static_cast<float>(ev.motion.y) * scale_y_});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const bool down = ev.type == SDL_FINGERDOWN;
+        const int slot = finger_slot(ev.tfinger.fingerId, down);
+        if (slot < 0) break;
+        const eng::PointerEvent::Type type = down ? eng::PointerEvent::Down
+                                             : ev.type == SDL_FINGERUP ? eng::PointerEvent::Up
+                                                                       : eng::PointerEvent::Move;
+        in.push({type, slot, ev.tfinger.x * static_cast<float>(out_w_), ev.tfinger.y * static_cast<float>(out_h_)});
+        if (ev.type == SDL_FINGERUP) fingers_.erase(ev.tfinger.fingerId);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const SDL_Scancode sc = ev.key.keysym.scancode;
+        if (sc != SDL_SCANCODE_ESCAPE && sc != SDL_SCANCODE_AC_BACK) break;
+        if (ev.type == SDL_KEYDOWN && ev.key.repeat) break;
+        in.push_back_key(ev.type == SDL_KEYDOWN);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  update_screen(engine);
+  if (in.cursor_visible() != cursor_shown_) {
+    cursor_shown_ = in.cursor_visible();
+    SDL_ShowCursor(cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
+  }
+}
+
+void SdlBackend::present(eng::Engine& engine) {
+  if (!sdl_) return;
+  renderer_->draw(engine);
+  SDL_RenderPresent(sdl_);
+}
+
+bool SdlBackend::screenshot(eng::Engine& engine, const std::string& path, std::string& error) {
+  if (!sdl_) {
+    error = "no window to take a screenshot of";
+    return false;
+  }
+  renderer_->draw(engine);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_, &w, &h);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    error = std::string("cannot make a surface for the screenshot: ") + SDL_GetError();
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+  if (!ok) error = std::string("cannot read the frame back: ") + SDL_GetError();
+  if (ok && IMG_SavePNG(s, path.c_str()) != 0) {
+    ok = false;
+    error = "cannot write " + path + ": " + IMG_GetError();
+  }
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace sdl

@@ -1,0 +1,89 @@
+// The window back end: an SDL2 window, its renderer (hardware when there is a GPU, SDL's software
+// renderer otherwise), mouse, touch and keys into the engine's input, sound through SDL_mixer.
+//
+// - Window: 1280x720 by default, resizable, optionally full screen (desktop resolution), high-DPI
+//   aware: the camera's screen is the renderer's output size in pixels, and mouse coordinates
+//   (in window points) are scaled to pixels.
+// - Pointer: the left mouse button is finger 0; touches get the lowest free finger number from
+//   their first contact (normalised touch coordinates become pixels). The mouse events SDL makes
+//   up from touches are ignored, so a touch counts once.
+// - Keys: Escape and the Android back key (AC_BACK) are the back key: pushed down on a key press
+//   (not on repeats) and up on release.
+// - A closed window (SDL_QUIT) asks the app to quit; a resized one sets the camera's screen.
+// - The cursor shows while input().cursor_visible().
+// - screenshot() draws the current frame again into the back buffer and reads it back, since
+//   after SDL_RenderPresent the back buffer's content is undefined; the world has not changed
+//   since the last present, so this is the last frame drawn.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace eng {
+class Engine;
+class AudioOut;
+}  // namespace eng
+
+namespace sdl {
+
+class Renderer;
+class MixerAudio;
+
+struct WindowOptions {
+  int width = 1280, height = 720;  // window points; ignored when full screen
+  bool fullscreen = false;         // the desktop's resolution
+  bool vsync = true;
+  bool software = false;           // SDL's software renderer even when there is a GPU
+  bool sound = true;               // false: no mixer, silent
+  std::string title = "Tidy Home";
+};
+
+class SdlBackend : public eng::Backend {
+ public:
+  explicit SdlBackend(WindowOptions opt = {});
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // Opens the window, its renderer and the sound device, and sets engine's camera screen to the
+  // window's pixel size. False with a reason when no window or renderer can be made (the caller
+  // exits with an error); no sound device only makes the game silent.
+  bool init(eng::Engine& engine, std::string& error);
+
+  void poll(eng::Engine& engine) override;
+  void present(eng::Engine& engine) override;
+  bool screenshot(eng::Engine& engine, const std::string& path, std::string& error) override;
+  eng::AudioOut* audio_out() override;
+
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* sdl_renderer() const { return sdl_; }
+  Renderer* renderer() const { return renderer_.get(); }
+  MixerAudio* mixer() const { return mixer_.get(); }
+  // Window points to output pixels.
+  float pixel_scale_x() const { return scale_x_; }
+  float pixel_scale_y() const { return scale_y_; }
+  // Renderer name, e.g. "opengl" or "software".
+  std::string renderer_name() const;
+
+ private:
+  void update_screen(eng::Engine& engine);
+  int finger_slot(SDL_FingerID id, bool down);
+
+  WindowOptions opt_;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<MixerAudio> mixer_;
+  float scale_x_ = 1, scale_y_ = 1;
+  int out_w_ = 0, out_h_ = 0;
+  std::map<SDL_FingerID, int> fingers_;  // touch id -> finger number
+  bool mouse_down_ = false;
+  bool cursor_shown_ = true;
+};
+
+}  // namespace sdl

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The game in a real window under a virtual X display:
+#   1. the window back end (unit_tests' WindowSmoke tests): synthetic SDL mouse, touch, key and
+#      quit events reach the game, a tap on a button sends its message, the frame reads back;
+#   2. tidyhome itself: opens its window on the main menu, runs a short play script there (the
+#      back key, then frames), stops after N frames and writes its last frame as a PNG.
+# Usage: window_smoke_test.sh UNIT_TESTS TIDYHOME. Exit 77 (skipped) without xvfb-run.
+set -uo pipefail
+tests=$1 app=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "SKIP: xvfb-run is not installed (Debian package xvfb); the window smoke test needs a virtual display"
+  exit 77
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+failed=0
+
+echo "== window back end"
+if ! TIDY_WINDOW_SMOKE=1 xvfb "$tests" --gtest_filter='WindowSmoke.*' --gtest_brief=1; then
+  echo "FAIL: the window back end's smoke tests"
+  failed=1
+fi
+
+echo "== tidyhome in a window"
+help=$("$app" --help 2>&1)
+missing=""
+for flag in --window --scene --frames --screenshot --data-dir --play; do
+  grep -q -- "$flag" <<<"$help" || missing="$missing $flag"
+done
+if [[ -n $missing ]]; then
+  echo "FAIL: tidyhome --help does not list:$missing (the smoke test runs:"
+  echo "  tidyhome --window 640x360 --scene \"main menu\" --frames 90 --screenshot FILE --data-dir DIR [--play FILE])"
+  exit 1
+fi
+# Frames only, then the same with a play script.
+for run in frames play; do
+  args=(--window 640x360 --scene "main menu" --frames 90 --screenshot "$tmp/$run.png" --data-dir "$tmp/data-$run")
+  [[ $run == play ]] && args+=(--play "$here/window_smoke_test.play")
+  out=$(xvfb "$app" "${args[@]}" 2>&1)
+  rc=$?
+  if [[ $rc -ne 0 ]]; then
+    echo "FAIL: tidyhome ${args[*]} exited with $rc:"
+    echo "$out" | tail -20
+    failed=1
+    continue
+  fi
+  # A PNG of the window's pixel size (IHDR width and height, big-endian, at bytes 16..23).
+  size=$(od -An -tu1 -j16 -N8 "$tmp/$run.png" 2>/dev/null | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
+  if [[ $(head -c 8 "$tmp/$run.png" 2>/dev/null | od -An -c | tr -d ' ') != '211PNG\r\n032\n' || -z $size ]]; then
+    echo "FAIL: tidyhome did not write a PNG of its last frame ($run)"
+    failed=1
+  else
+    echo "ok: $run run, last frame $size"
+  fi
+done
+exit $failed
