@@ -82,8 +82,9 @@ struct TestAds::Core {
   }
 
   // The outcome of a load, drawn when the load is asked for (so the draws follow the calls).
-  std::optional<ads::AdError> draw_outcome() {
+  std::optional<ads::AdError> draw_outcome(const std::string& unit) {
     if (engine.app().reachability() == 0) return kNetworkError;
+    if (settings.unfilled_units.count(unit)) return kNoFill;
     if (settings.fill >= 1) return std::nullopt;
     if (settings.fill <= 0) return kNoFill;
     return rng.value() < static_cast<float>(settings.fill) ? std::nullopt : std::optional(kNoFill);
@@ -127,7 +128,7 @@ class TestBanner final : public ads::BannerView, public std::enable_shared_from_
     if (!c || destroyed_) return;
     c->loads.push_back("banner " + unit_);
     const uint64_t ticket = ++ticket_;
-    const auto outcome = c->draw_outcome();
+    const auto outcome = c->draw_outcome(unit_);
     TestAds::Core* core = c.get();
     c->post(c->settings.latency, [self = shared_from_this(), ticket, outcome, core] {
       if (self->destroyed_ || ticket != self->ticket_) return;
@@ -191,7 +192,7 @@ class TestInterstitial final : public ads::InterstitialAd, public std::enable_sh
     c->loads.push_back("interstitial " + unit_);
     loaded_ = false;
     const uint64_t ticket = ++ticket_;
-    const auto outcome = c->draw_outcome();
+    const auto outcome = c->draw_outcome(unit_);
     c->post(c->settings.latency, [self = shared_from_this(), ticket, outcome] {
       if (self->destroyed_ || ticket != self->ticket_) return;
       if (outcome) {
@@ -248,7 +249,7 @@ class TestRewarded final : public ads::RewardedAd, public std::enable_shared_fro
     c->loads.push_back("rewarded " + unit_);
     loaded_ = false;
     const uint64_t ticket = ++ticket_;
-    const auto outcome = c->draw_outcome();
+    const auto outcome = c->draw_outcome(unit_);
     c->post(c->settings.latency, [self = shared_from_this(), ticket, outcome] {
       if (ticket != self->ticket_) return;
       if (outcome) {
@@ -434,7 +435,7 @@ std::shared_ptr<ads::RewardedAd> TestAds::create_rewarded(const std::string& uni
   return std::make_shared<TestRewarded>(core_, unit_id);
 }
 
-const TestAdsSettings& TestAds::settings() const { return core_->settings; }
+TestAdsSettings& TestAds::settings() { return core_->settings; }
 
 std::string TestAds::fullscreen_shown() const {
   switch (core_->shown) {

@@ -23,6 +23,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct TestAdsSettings {
   double fill = 1;              // chance that a load fills, 0 to 1 (0: no ad ever loads)
   double latency = 0.5;         // real seconds from a load to its outcome
   double rewarded_seconds = 5;  // real seconds a rewarded video plays before it grants
+  std::set<std::string> unfilled_units;  // ad units that never fill, whatever `fill` says
 };
 
 class TestAds final : public ads::AdsSdk {
@@ -62,7 +64,8 @@ class TestAds final : public ads::AdsSdk {
   std::shared_ptr<ads::RewardedAd> create_rewarded(const std::string& unit_id) override;
 
   // --- for play scripts and tests ---
-  const TestAdsSettings& settings() const;
+  // The settings; changes apply to loads asked for from then on.
+  TestAdsSettings& settings();
   // "interstitial" or "rewarded" while a full-screen ad is up, else empty.
   std::string fullscreen_shown() const;
   // Queues a press and release on the close button of the full-screen ad, delivered in the next
