@@ -11,6 +11,7 @@
 #include "app/front_end.h"
 #include "platform/play_runner.h"
 #include "platform/play_script.h"
+#include "platform/test_ads.h"
 
 namespace app {
 namespace {
@@ -19,6 +20,17 @@ void say_error(const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "tidyhome: %s\n", text.c_str());
 }
+
+// What play scripts ask of the ads SDK, answered by our test-mode SDK.
+class TestAdsForPlay : public eng::PlayAds {
+ public:
+  explicit TestAdsForPlay(eng::TestAds& ads) : ads_(ads) {}
+  bool close_fullscreen(std::string& error) override { return ads_.close_fullscreen(error); }
+  std::optional<bool> banner_shown() override { return ads_.banner_shown(); }
+
+ private:
+  eng::TestAds& ads_;
+};
 
 void report(const eng::PlayOutcome& out, const std::string& file, double step) {
   std::fflush(stdout);
@@ -98,11 +110,17 @@ int run_game(const Options& opt) {
     ~Detach() { e.set_backend(nullptr); }
   } detach{engine};
   if (opt.offline) engine.app().set_reachability(0);
+  // The desktop build's ads SDK is our test-mode one (it installs itself as the engine's SDK).
+  eng::TestAdsSettings ad_settings;
+  ad_settings.fill = opt.ads_fill;
+  ad_settings.latency = opt.ads_latency;
+  eng::TestAds ads(engine, ad_settings);
+  TestAdsForPlay play_ads(ads);
 
   // The runner records the log from here on, so the first scene's lines count.
   std::optional<eng::PlayRunner> runner;
   if (script) {
-    runner.emplace(engine, std::move(*script), opt.frame_step(), nullptr);
+    runner.emplace(engine, std::move(*script), opt.frame_step(), &play_ads);
     runner->run_frame = [&] { front->fixed_frame(engine); };
   }
 

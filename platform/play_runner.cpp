@@ -18,7 +18,14 @@ std::string g(float v) {
 
 std::string quote(const std::string& s) { return "\"" + s + "\""; }
 
-std::string point(float x, float y) { return "(" + str(x) + ", " + str(y) + ")"; }
+std::string point(float x, float y) {
+  std::string s = "(";  // appended piece by piece: GCC 12 warns falsely on "(" + std::string at -O3
+  s += str(x);
+  s += ", ";
+  s += str(y);
+  s += ")";
+  return s;
+}
 
 // The first object of that name, active ones first (find's choice), then inactive ones.
 Object* any_named(Engine& engine, const std::string& name) {
@@ -175,6 +182,7 @@ bool PlayRunner::run_scene(const PlayCommand& c) {
     ++outcome_.frames;
     ++n;
   }
+  // A load that fails at the end of a frame leaves the old scene and says so on the log.
   for (size_t i = log_mark; i < lines_.size(); ++i) {
     if (lines_[i].level == LogLevel::Error && lines_[i].text.rfind("scene load failed", 0) == 0)
       return fail(c, "scene: " + quote(c.text) + " did not load: " + lines_[i].text);

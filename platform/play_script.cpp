@@ -28,10 +28,19 @@ struct CommandSpec {
   const char* words;  // the command's fixed words, blank separated
   PlayOp op;
   std::vector<ArgSpec> args;
+  std::vector<std::string> split = {};  // `words` one by one, filled once
 };
 
+std::vector<std::string> split_words(const char* words) {
+  std::vector<std::string> out;
+  std::istringstream in(words);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
 const std::vector<CommandSpec>& command_table() {
-  static const std::vector<CommandSpec> table = {
+  static const std::vector<CommandSpec> table = [] {
+    std::vector<CommandSpec> t = {
       {"scene", PlayOp::Scene, {{"NAME", Arg::Text}}},
       {"wait", PlayOp::Wait, {{"S", Arg::Seconds}}},
       {"frames", PlayOp::Frames, {{"N", Arg::Count}}},
@@ -57,15 +66,11 @@ const std::vector<CommandSpec>& command_table() {
       {"print", PlayOp::Print, {{"NAME", Arg::Text}}},
       {"screenshot", PlayOp::Screenshot, {{"FILE", Arg::Text}}},
       {"set-pref", PlayOp::SetPref, {{"KEY", Arg::Text}, {"N", Arg::Int}}},
-  };
+    };
+    for (CommandSpec& spec : t) spec.split = split_words(spec.words);
+    return t;
+  }();
   return table;
-}
-
-std::vector<std::string> split_words(const char* words) {
-  std::vector<std::string> out;
-  std::istringstream in(words);
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
 }
 
 std::string usage_of(const CommandSpec& spec) {
@@ -177,7 +182,7 @@ bool parse_int(const std::string& s, int& out, std::string& why) {
 // Fills the field of `cmd` that `arg` names; false with `why`.
 bool set_arg(const ArgSpec& arg, const std::string& word, PlayCommand& cmd, std::string& why) {
   std::string num_why;
-  const std::string quoted = "\"" + word + "\"";
+  auto quoted = [&word] { return "\"" + word + "\""; };
   switch (arg.kind) {
     case Arg::Text:
       cmd.text = word;
@@ -188,11 +193,11 @@ bool set_arg(const ArgSpec& arg, const std::string& word, PlayCommand& cmd, std:
     case Arg::Tolerance: {
       float v = 0;
       if (!parse_float(word, v, num_why)) {
-        why = "bad number " + quoted + " for " + arg.label + " (" + num_why + ")";
+        why = "bad number " + quoted() + " for " + arg.label + " (" + num_why + ")";
         return false;
       }
       if ((arg.kind == Arg::Seconds || arg.kind == Arg::Tolerance) && v < 0) {
-        why = std::string(arg.label) + " must not be negative, got " + quoted;
+        why = std::string(arg.label) + " must not be negative, got " + quoted();
         return false;
       }
       (arg.kind == Arg::X ? cmd.x : arg.kind == Arg::Y ? cmd.y : arg.kind == Arg::Seconds ? cmd.seconds : cmd.tolerance) = v;
@@ -202,11 +207,11 @@ bool set_arg(const ArgSpec& arg, const std::string& word, PlayCommand& cmd, std:
     case Arg::Int: {
       int v = 0;
       if (!parse_int(word, v, num_why)) {
-        why = "bad number " + quoted + " for " + arg.label + " (" + num_why + ")";
+        why = "bad number " + quoted() + " for " + arg.label + " (" + num_why + ")";
         return false;
       }
       if (arg.kind == Arg::Count && v < 0) {
-        why = std::string(arg.label) + " must not be negative, got " + quoted;
+        why = std::string(arg.label) + " must not be negative, got " + quoted();
         return false;
       }
       cmd.number = v;
@@ -218,7 +223,7 @@ bool set_arg(const ArgSpec& arg, const std::string& word, PlayCommand& cmd, std:
       const char* yes = onoff ? "on" : "shown";
       const char* no = onoff ? "off" : "hidden";
       if (word != yes && word != no) {
-        why = std::string("expected ") + yes + " or " + no + ", got " + quoted;
+        why = std::string("expected ") + yes + " or " + no + ", got " + quoted();
         return false;
       }
       cmd.on = word == yes;
@@ -233,7 +238,7 @@ const CommandSpec* match(const std::vector<Token>& tokens, size_t& used) {
   const CommandSpec* best = nullptr;
   size_t best_len = 0;
   for (const CommandSpec& spec : command_table()) {
-    const auto words = split_words(spec.words);
+    const std::vector<std::string>& words = spec.split;
     if (words.size() > tokens.size() || words.size() <= best_len) continue;
     bool same = true;
     for (size_t i = 0; i < words.size() && same; ++i) same = tokens[i].value == words[i];
@@ -250,13 +255,13 @@ std::string unknown_command(const std::vector<Token>& tokens) {
   // Name the forms that share the first word ("expect foo": the expect forms), else them all.
   std::string family;
   for (const CommandSpec& spec : command_table())
-    if (split_words(spec.words)[0] == tokens[0].value) family += (family.empty() ? "" : ", ") + usage_of(spec);
+    if (spec.split[0] == tokens[0].value) family += (family.empty() ? "" : ", ") + usage_of(spec);
   std::string shown = tokens[0].value;
   if (!family.empty() && tokens.size() > 1) shown += " " + tokens[1].value;
   if (!family.empty()) return "unknown command \"" + shown + "\" (known: " + family + ")";
   std::vector<std::string> firsts;
   for (const CommandSpec& spec : command_table()) {
-    const std::string first = split_words(spec.words)[0];
+    const std::string& first = spec.split[0];
     if (std::find(firsts.begin(), firsts.end(), first) == firsts.end()) firsts.push_back(first);
   }
   std::string all;
@@ -273,23 +278,23 @@ bool parse_command(const std::vector<Token>& tokens, PlayCommand& cmd, std::stri
     return false;
   }
   cmd.op = spec->op;
-  const std::string usage = " (usage: " + usage_of(*spec) + ")";
+  auto usage = [spec] { return " (usage: " + usage_of(*spec) + ")"; };
   size_t t = used;
   for (const ArgSpec& arg : spec->args) {
     if (t >= tokens.size()) {
       if (arg.optional) break;
-      why = std::string(spec->words) + ": missing " + arg.label + usage;
+      why = std::string(spec->words) + ": missing " + arg.label + usage();
       return false;
     }
     std::string arg_why;
     if (!set_arg(arg, tokens[t].value, cmd, arg_why)) {
-      why = std::string(spec->words) + ": " + arg_why + usage;
+      why = std::string(spec->words) + ": " + arg_why + usage();
       return false;
     }
     ++t;
   }
   if (t < tokens.size()) {
-    why = std::string(spec->words) + ": unexpected argument \"" + tokens[t].value + "\"" + usage;
+    why = std::string(spec->words) + ": unexpected argument \"" + tokens[t].value + "\"" + usage();
     return false;
   }
   return true;
