@@ -1,0 +1,13 @@
+// A wobble: the object turns +5 degrees about its own z axis at once, then swings to -5 degrees
+// and back at 45 degrees a second, without end.
+#pragma once
+#include "platform/behaviour.h"
+#include "platform/registry.h"
+
+class ButtonEffect : public eng::Behaviour {
+ public:
+  static constexpr const char* kClassName = "ButtonEffect";
+  static void reflect(eng::Reflect<ButtonEffect>&) {}
+  // Submits the effect's one endless tween request for its own object.
+  void start() override;
+};

@@ -1,0 +1,16 @@
+#include "components/SlideEffect.h"
+
+#include "platform/engine.h"
+
+TIDY_REGISTER(SlideEffect);
+
+eng::Routine SlideEffect::slideEffect(float angle_, float time_, float speed_, std::string axis_) {
+  isSlideEffectDone = false;
+  co_await eng::wait_seconds(0.5);
+  engine().tweens().rotate_to(object(), {{axis_, angle_}, {"time", time_}, {"speed", speed_},
+                                         {"oncomplete", "rotateDone"}, {"oncompletetarget", &object()}});
+  co_await eng::wait_seconds(time_);
+  object().remove<SlideEffect>();
+}
+
+void SlideEffect::rotateDone() { isSlideEffectDone = true; }
