@@ -2,6 +2,7 @@
 // game's taps, one full-screen ad at a time, rewards only for a video watched to the end.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ struct FillCase {
   std::set<std::string> unfilled;
   const char* expected;
 };
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 class AdsSdkFill : public ::testing::TestWithParam<FillCase> {};
 
@@ -290,6 +292,7 @@ struct RewardCase {
   double watch_seconds;  // before the close
   std::vector<std::string> expected;
 };
+void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.name; }
 
 class AdsSdkReward : public ::testing::TestWithParam<RewardCase> {};
 
