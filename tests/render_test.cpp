@@ -555,6 +555,22 @@ std::string write_wav(const std::string& name, float seconds) {
   return path;
 }
 
+// Sets an environment variable for one scope.
+struct ScopedEnv {
+  std::string name, saved;
+  bool had;
+  ScopedEnv(const char* n, const char* value) : name(n) {
+    const char* old = std::getenv(n);
+    had = old != nullptr;
+    if (had) saved = old;
+    setenv(n, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had) setenv(name.c_str(), saved.c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+};
+
 struct Lines {
   std::vector<std::string> info, errors;
   eng::Log log;
@@ -565,8 +581,9 @@ struct Lines {
 };
 
 TEST(MixerAudio, EachSourceOwnsItsChannel) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");  // a device that plays nothing
   Lines l;
-  sdl::MixerAudio mix(l.log);  // SDL_AUDIODRIVER=dummy in tests: a device that plays nothing
+  sdl::MixerAudio mix(l.log);
   if (!mix.open()) GTEST_SKIP() << "no audio driver: " << (l.info.empty() ? "" : l.info[0]);
   const std::string clip = write_wav("mixer_long.wav", 30);
   mix.play(1, clip, 1, false, false);
@@ -604,6 +621,7 @@ TEST(MixerAudio, EachSourceOwnsItsChannel) {
 }
 
 TEST(MixerAudio, UndecodableFileIsReportedOnceAndSkipped) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   Lines l;
   sdl::MixerAudio mix(l.log);
   if (!mix.open()) GTEST_SKIP() << "no audio driver";
@@ -628,11 +646,9 @@ TEST(MixerAudio, UndecodableFileIsReportedOnceAndSkipped) {
 }
 
 TEST(MixerAudio, NoDeviceMeansOneInfoLineAndSilence) {
-  const char* old = std::getenv("SDL_AUDIODRIVER");
-  const std::string saved = old ? old : "";
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Lines l;
   {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     sdl::MixerAudio mix(l.log);
     EXPECT_FALSE(mix.open());
     mix.play(1, write_wav("mixer_short.wav", 0.1f), 1, false, false);
@@ -640,8 +656,6 @@ TEST(MixerAudio, NoDeviceMeansOneInfoLineAndSilence) {
     mix.stop(1);
     EXPECT_FALSE(mix.playing(1));
   }
-  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
   ASSERT_EQ(l.info.size(), 1u);
   EXPECT_EQ(l.info[0].rfind("audio: no sound device (", 0), 0u) << l.info[0];
   EXPECT_NE(l.info[0].find("), running silently"), std::string::npos) << l.info[0];
