@@ -41,6 +41,9 @@ SOUNDS=(
   "great_job | once  | rc_say Great job!"
   "well_done | once  | rc_say Well done!"
   "music     | music | rc_music"
+  # bedroom
+  "hammering | loop  | rc_hammering 1.3333"
+  "great_job_cheer | once | rc_cheer_say Great job!"
 )
 
 RATE=22050
@@ -468,6 +471,25 @@ main() {
     done
     set +f
     echo "make_sounds: $made file(s) in $OUT"
+}
+
+# ---------------------------------------------------------------- bedroom
+
+rc_hammering() { # the bedroom's hammer nailing the chair: one knock per swing of LEN seconds
+    local len=$2 dur
+    dur=$(awk -v l="$len" -v x="$LOOP_XFADE" 'BEGIN { print l + x }')
+    rc_hammer "$WORK/hm_knock.wav"
+    fx "$WORK/hm_knock.wav" "$WORK/hm_echo.wav" vol 0.35 pad 0.12
+    mix "$WORK/hm_two.wav" "$WORK/hm_knock.wav" 1 "$WORK/hm_echo.wav" 1
+    fx "$WORK/hm_two.wav" "$1" pad 0 "$dur" trim 0 "$dur"
+}
+
+rc_cheer_say() { # the reward of a finished task: the little fanfare with the praise spoken over it
+    local out=$1; shift
+    rc_cheer "$WORK/cs_cheer.wav"
+    rc_say "$WORK/cs_say.wav" "$@"
+    at "$WORK/cs_say_at.wav" "$WORK/cs_say.wav" 0.15
+    mix "$out" "$WORK/cs_cheer.wav" 0.55 "$WORK/cs_say_at.wav" 1
 }
 
 main "$@"
