@@ -1,0 +1,38 @@
+// The simple picture download: an HTTP GET whose body is decoded into pixels on the worker
+// (platform/image_decode.h: header checked first, 2048 px a side at most) and made into a
+// run-time texture on the main thread.
+//
+//   eng::ImageDownload pic(eng::HttpClient::shared(), url);
+//   co_await eng::wait_until([&] { return pic.done(); });
+//   if (pic.ok()) tex = pic.make_texture(engine.textures()); else log(pic.error());
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/http.h"
+#include "platform/image_decode.h"
+#include "platform/textures.h"
+
+namespace eng {
+
+class ImageDownload {
+ public:
+  ImageDownload(HttpClient& client, std::string url, HttpLimits limits = HttpLimits::image(),
+                int max_side = kMaxImageSide);
+
+  bool done() const { return request_->done(); }
+  // After done(): a picture arrived and decoded.
+  bool ok() const { return request_->result().ok(); }
+  // After done(): why there is no picture (network, HTTP status, size, format, decoder).
+  const std::string& error() const { return request_->result().error; }
+  const HttpResult& result() const { return request_->result(); }
+  // Main thread, after done() and ok(): a texture with the picture's pixels (0 otherwise). The
+  // pixels move into the store, so a second call gives 0.
+  TextureId make_texture(TextureStore& store);
+
+ private:
+  std::shared_ptr<DecodedImage> image_;
+  std::shared_ptr<HttpRequest> request_;
+};
+
+}  // namespace eng

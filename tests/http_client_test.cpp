@@ -1,0 +1,342 @@
+// The HTTP client and the picture download against a loopback server of the test's own:
+// ordinary answers, and hostile ones (endless and dripping bodies, a huge announced length,
+// redirect loops, other protocols, broken and oversized pictures). Every wait is bounded.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/http.h"
+#include "platform/http_image.h"
+#include "platform/image_decode.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A PNG of w x h pixels, made with SDL2_image.
+std::string make_png(int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
+  const std::string path = (std::filesystem::temp_directory_path() / ("http_test_" + std::to_string(w) + ".png")).string();
+  IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::filesystem::remove(path);
+  return ss.str();
+}
+
+// The same PNG with its header claiming another size.
+std::string png_claiming(uint32_t w, uint32_t h) {
+  std::string p = make_png(2, 2);
+  for (int i = 0; i < 4; ++i) {
+    p[16 + i] = static_cast<char>((w >> (24 - 8 * i)) & 0xFF);
+    p[20 + i] = static_cast<char>((h >> (24 - 8 * i)) & 0xFF);
+  }
+  return p;
+}
+
+class Server {
+ public:
+  Server() {
+    png_ = make_png(3, 2);
+    svr_.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    svr_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("broken", "text/plain");
+    });
+    svr_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(16 * 1024 + 1, 'x'), "text/plain");
+    });
+    svr_.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(16 * 1024, 'x'), "text/plain");
+    });
+    svr_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        if (stopping_) return false;
+        const std::string chunk(1024, 'y');
+        sink.write(chunk.data(), chunk.size());
+        return true;
+      });
+    });
+    svr_.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        if (stopping_) return false;
+        std::this_thread::sleep_for(50ms);
+        sink.write("z", 1);
+        return true;
+      });
+    });
+    svr_.Get("/huge", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(size_t{1} << 30, "application/octet-stream",
+                               [this](size_t, size_t, httplib::DataSink& sink) {
+                                 if (stopping_) return false;
+                                 const std::string chunk(4096, 'h');
+                                 sink.write(chunk.data(), chunk.size());
+                                 return true;
+                               });
+    });
+    svr_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    svr_.Get("/hop3", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop2"); });
+    svr_.Get("/hop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop1"); });
+    svr_.Get("/hop1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
+    svr_.Get("/hop4", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop3"); });
+    svr_.Get("/tofile", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+    svr_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      const int now = ++in_flight_;
+      for (int seen = max_in_flight_; now > seen && !max_in_flight_.compare_exchange_weak(seen, now);) {
+      }
+      for (int i = 0; i < 100 && max_in_flight_ < 3 && !stopping_; ++i) std::this_thread::sleep_for(10ms);
+      --in_flight_;
+      res.set_content("slow", "text/plain");
+    });
+    svr_.Get("/png", [this](const httplib::Request&, httplib::Response& res) { res.set_content(png_, "image/png"); });
+    svr_.Get("/notimage", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html>not a picture</html>", "text/html");
+    });
+    svr_.Get("/hugepng", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(png_claiming(30000, 30000), "image/png");
+    });
+    svr_.Get("/badpng", [this](const httplib::Request&, httplib::Response& res) {
+      std::string p = png_.substr(0, 40);  // the header, then nothing
+      res.set_content(p, "image/png");
+    });
+    port_ = svr_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+    // Bound already, so early connections wait in the backlog; still, let the loop start.
+    for (int i = 0; i < 200 && !svr_.is_running(); ++i) std::this_thread::sleep_for(5ms);
+  }
+  ~Server() {
+    stopping_ = true;
+    svr_.stop();
+    thread_.join();
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int max_in_flight() const { return max_in_flight_; }
+
+ private:
+  httplib::Server svr_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string png_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> in_flight_{0}, max_in_flight_{0};
+};
+
+// Polls as a frame would, for at most `limit`.
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+eng::HttpLimits quick() {
+  eng::HttpLimits l;
+  l.connect_timeout_ms = 1000;
+  l.total_timeout_ms = 1000;
+  return l;
+}
+
+struct TextCase {
+  const char* name;
+  std::string path;  // "ABS:" followed by a whole address
+  bool ok;
+  bool http_error;
+  std::string body;   // when ok
+  std::string error;  // the start of the error text, when not ok
+};
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpText : public ::testing::TestWithParam<TextCase> {
+ protected:
+  static void SetUpTestSuite() { server_ = new Server; }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  static Server* server_;
+};
+Server* HttpText::server_ = nullptr;
+
+TEST_P(HttpText, Answer) {
+  const TextCase& c = GetParam();
+  eng::HttpClient client;
+  const std::string url = c.path.rfind("ABS:", 0) == 0 ? c.path.substr(4) : server_->url(c.path);
+  auto req = client.get(url, quick());
+  ASSERT_TRUE(wait_for([&] { return req->done(); }));
+  const eng::HttpResult& r = req->result();
+  EXPECT_EQ(r.ok(), c.ok) << r.error;
+  EXPECT_EQ(r.http_error, c.http_error);
+  if (c.ok) {
+    EXPECT_EQ(r.body, c.body);
+    EXPECT_TRUE(r.error.empty());
+  } else {
+    EXPECT_TRUE(r.body.empty());  // nothing of a refused answer is kept
+    EXPECT_EQ(r.error.substr(0, c.error.size()), c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpText,
+    ::testing::Values(TextCase{"Ok", "/text", true, false, "hello", ""},
+                      TextCase{"AtTheCap", "/exact", true, false, std::string(16 * 1024, 'x'), ""},
+                      TextCase{"Status500", "/fail", false, true, "", "HTTP error 500"},
+                      TextCase{"NotFound", "/nothing-here", false, true, "", "HTTP error 404"},
+                      TextCase{"OneByteOverTheCap", "/big", false, false, "", "response larger than 16384 bytes"},
+                      TextCase{"EndlessBody", "/endless", false, false, "", "response larger than 16384 bytes"},
+                      TextCase{"GigabyteAnnounced", "/huge", false, false, "", "response larger than 16384 bytes"},
+                      TextCase{"SlowDrip", "/drip", false, false, "", "Timeout was reached"},
+                      TextCase{"RedirectLoop", "/loop", false, false, "", "Number of redirects hit maximum amount"},
+                      TextCase{"ThreeRedirects", "/hop3", true, false, "hello", ""},
+                      TextCase{"FourRedirects", "/hop4", false, false, "", "Number of redirects hit maximum amount"},
+                      TextCase{"RedirectToAFile", "/tofile", false, false, "", "Unsupported protocol"},
+                      TextCase{"FileAddress", "ABS:file:///etc/hostname", false, false, "", "Unsupported protocol"},
+                      TextCase{"FtpAddress", "ABS:ftp://127.0.0.1/x", false, false, "", "Unsupported protocol"},
+                      TextCase{"NothingListening", "ABS:http://127.0.0.1:1/x", false, false, "", "Couldn't connect"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Http, RequestsRunTogether) {
+  Server server;
+  eng::HttpClient client;
+  auto a = client.get(server.url("/slow"), eng::HttpLimits::text());
+  auto b = client.get(server.url("/slow"), eng::HttpLimits::text());
+  auto c = client.get(server.url("/slow"), eng::HttpLimits::text());
+  ASSERT_TRUE(wait_for([&] { return a->done() && b->done() && c->done(); }));
+  EXPECT_EQ(server.max_in_flight(), 3);
+  EXPECT_EQ(c->result().body, "slow");
+}
+
+TEST(Http, AnAbandonedRequestIsDroppedAndTheClientEndsPromptly) {
+  Server server;
+  auto client = std::make_unique<eng::HttpClient>();
+  eng::HttpLimits l = eng::HttpLimits::text();
+  l.total_timeout_ms = 60000;  // only the abandonment can end it
+  std::weak_ptr<eng::HttpRequest> gone;
+  {
+    auto req = client->get(server.url("/drip"), l);
+    gone = req;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(gone.expired());
+  // A request still waiting when the client goes is ended with it (the join is bounded by the
+  // worker's poll, not by the transfer).
+  auto waiting = client->get(server.url("/drip"), l);
+  client.reset();
+  EXPECT_FALSE(waiting->done());
+}
+
+struct ImageCase {
+  const char* name;
+  std::string path;
+  bool ok;
+  std::string error;  // the start of it
+};
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpImage : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(HttpImage, Picture) {
+  const ImageCase& c = GetParam();
+  Server server;
+  eng::HttpClient client;
+  eng::HttpLimits limits = eng::HttpLimits::image();
+  limits.connect_timeout_ms = limits.total_timeout_ms = 1000;
+  eng::ImageDownload pic(client, server.url(c.path), limits);
+  ASSERT_TRUE(wait_for([&] { return pic.done(); }));
+  eng::TextureStore store;
+  const eng::TextureId id = pic.make_texture(store);
+  EXPECT_EQ(pic.ok(), c.ok) << pic.error();
+  if (c.ok) {
+    ASSERT_NE(id, 0u);
+    const eng::TextureData* t = store.get(id);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width, 3);
+    EXPECT_EQ(t->height, 2);
+    ASSERT_EQ(t->rgba.size(), 3u * 2 * 4);
+    EXPECT_EQ(t->rgba[0], 200);
+    EXPECT_EQ(t->rgba[3], 255);
+    EXPECT_EQ(pic.make_texture(store), 0u);  // the pixels went into the store
+  } else {
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(pic.error().substr(0, c.error.size()), c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpImage,
+    ::testing::Values(ImageCase{"Png", "/png", true, ""},
+                      ImageCase{"NotAnImage", "/notimage", false, "not a PNG, JPEG, GIF, BMP or WebP image"},
+                      ImageCase{"HugeHeader", "/hugepng", false, "PNG image of 30000x30000 is larger than 2048 px a side"},
+                      ImageCase{"Truncated", "/badpng", false, "cannot decode the PNG image"},
+                      ImageCase{"Status500", "/fail", false, "HTTP error 500"},
+                      ImageCase{"GigabyteAnnounced", "/huge", false, "response larger than 4194304 bytes"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct HeaderCase {
+  const char* name;
+  std::string bytes;
+  bool ok;
+  std::string format;
+  int w, h;
+};
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+std::string bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int v : b) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+class ImageHeaders : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(ImageHeaders, SizeFromTheHeaderAlone) {
+  const HeaderCase& c = GetParam();
+  eng::ImageHeader h;
+  std::string error;
+  EXPECT_EQ(eng::read_image_header(c.bytes, h, error), c.ok) << error;
+  if (c.ok) {
+    EXPECT_EQ(h.format, c.format);
+    EXPECT_EQ(h.width, c.w);
+    EXPECT_EQ(h.height, c.h);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageHeaders,
+    ::testing::Values(
+        HeaderCase{"Png", png_claiming(640, 480), true, "PNG", 640, 480},
+        HeaderCase{"PngCut", std::string("\x89PNG\r\n\x1a\n", 8), false, "", 0, 0},
+        HeaderCase{"PngZero", png_claiming(0, 5), false, "", 0, 0},
+        HeaderCase{"Gif", std::string("GIF89a") + bytes({0x20, 0x03, 0x58, 0x02}), true, "GIF", 800, 600},
+        HeaderCase{"Jpeg",
+                   bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0xE0,
+                          0x02, 0x80}),
+                   true, "JPEG", 640, 480},
+        HeaderCase{"JpegWithoutFrame", bytes({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x04}), false, "", 0, 0},
+        HeaderCase{"Bmp",
+                   std::string("BM") + std::string(12, '\0') + bytes({40, 0, 0, 0, 0x10, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF}),
+                   true, "BMP", 16, 16},
+        HeaderCase{"WebpLossless",
+                   std::string("RIFF") + std::string(4, '\0') + "WEBPVP8L" + std::string(4, '\0') +
+                       bytes({0x2F, 0x3F, 0xC0, 0x0F, 0x00}),
+                   true, "WebP", 64, 64},
+        HeaderCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", false, "", 0, 0},
+        HeaderCase{"Empty", "", false, "", 0, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
