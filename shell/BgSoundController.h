@@ -1,0 +1,20 @@
+// The music keeper: the object that carries it (and its looping audio source) survives scene
+// loads, and exists once. A later copy, arriving with a scene that holds one too (the main menu
+// on every return), destroys its own object at creation, before it makes a sound.
+#pragma once
+#include "platform/behaviour.h"
+#include "platform/registry.h"
+
+class BgSoundController : public eng::Behaviour {
+ public:
+  static constexpr const char* kClassName = "BgSoundController";
+  static void reflect(eng::Reflect<BgSoundController>&) {}
+
+  // The one music keeper that survives scene loads; null before the first and after it is
+  // gone (its engine shut down).
+  static inline BgSoundController* instance = nullptr;
+  static BgSoundController* Instance() { return instance; }
+
+  ~BgSoundController() override;
+  void awake() override;
+};

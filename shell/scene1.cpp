@@ -1,0 +1,129 @@
+#include "shell/scene1.h"
+
+#include <string>
+
+#include "monetisation/MobAdsNetwork.h"
+#include "platform/engine.h"
+#include "shell/scene_lookup.h"
+
+TIDY_REGISTER(scene1);
+
+namespace {
+
+// Width of the bar at which the chosen level loads, and how fast it grows (units a second).
+constexpr float kFullWidth = 4.1f;
+constexpr float kFillSpeed = 0.5f;
+
+}  // namespace
+
+void scene1::set_lock(int level, const char* key) {
+  const std::string n = std::to_string(level);
+  const int saved = engine().prefs().get_int(key);
+  if (saved == 0) {
+    shell::set_sprite_color(*this, "l" + n, {1, 1, 1, 1});
+    shell::set_button(*this, "h" + n, false);
+  } else if (saved == 1) {
+    shell::set_sprite_color(*this, "l" + n, {1, 1, 1, 0});
+    shell::set_button(*this, "h" + n, true);
+    if (eng::Object* card = shell::need(*this, "h" + n))
+      engine().tweens().scale_to(*card, {{"x", 1.02}, {"y", 1.02}, {"looptype", "loop"}});
+  }
+}
+
+void scene1::show_interstitial() {
+  if (MobAdsNetwork::instance) MobAdsNetwork::instance->ShowInterstitialInGame();
+}
+
+void scene1::start() {
+  engine().camera().aspect = 1.5f;
+  set_lock(2, level2_saves);
+  set_lock(3, level3_saves);
+  set_lock(4, level4_saves);
+  if (MobAdsNetwork::instance) MobAdsNetwork::instance->ShowBanner();
+  GameManager& gm = GameManager::Instance();
+  if (gm.showQorvexAdCheck) {
+    gm.showQorvexAdCheck = false;
+    show_interstitial();
+  }
+}
+
+void scene1::step1(int level) {
+  // One choice per visit: once a level is chosen (or already loading) a second call changes
+  // nothing, so exactly one level scene is loaded.
+  if (load || backBtn) return;
+  if (level < 1 || level > 4) {
+    engine().log().error("scene1 on \"" + object().name() + "\": no level " + std::to_string(level) +
+                         " (the level cards carry 1 to 4)");
+    return;
+  }
+  if (eng::Object* panel = Loading.get())
+    panel->set_active(true);
+  else
+    engine().log().error("scene1 on \"" + object().name() + "\": Loading names no loading panel");
+  load = true;
+  GameManager::Instance().lv = level;
+  shell::set_button(*this, "h4", false);
+  shell::set_button(*this, "h3", false);
+  shell::set_button(*this, "h2", false);
+  shell::set_button(*this, "h1", false);
+}
+
+void scene1::update() {
+  if (engine().input().back_up() && backBtn) {
+    engine().load_scene("main menu");
+    engine().log().info("mainmenu");
+  }
+  if (!load) return;
+
+  eng::Object* bar = fill.get();
+  if (!bar || !bar->sprite) {
+    // Without a bar there is nothing to wait for: the level loads now.
+    engine().log().error("scene1 on \"" + object().name() + "\": fill names no sprite to fill");
+  } else if (bar->sprite->size.x < kFullWidth) {
+    bar->sprite->size.x += kFillSpeed * engine().delta_time();
+    return;
+  }
+
+  load = false;
+  backBtn = true;
+  show_interstitial();
+  show_interstitial();
+  GameManager& gm = GameManager::Instance();
+  engine().log().info("lv" + std::to_string(gm.lv));
+  switch (gm.lv) {
+    case 1:
+      gm.lv = 1;
+      engine().log().info("test1");
+      shell::set_button(*this, "h1", false);
+      engine().load_scene("bedroom");
+      break;
+    case 2:
+      gm.lv = 2;
+      shell::set_button(*this, "h2", false);
+      shell::set_button(*this, "h1", false);
+      shell::play_sound(*this, "click");
+      engine().load_scene("kitchen");
+      break;
+    case 3:
+      gm.lv = 3;
+      shell::play_sound(*this, "click");
+      engine().log().info("3");
+      shell::set_button(*this, "h3", false);
+      shell::set_button(*this, "h2", false);
+      shell::set_button(*this, "h1", false);
+      engine().load_scene("scene1");
+      break;
+    case 4:
+      gm.lv = 4;
+      shell::play_sound(*this, "click");
+      engine().log().info("4");
+      shell::set_button(*this, "h4", false);
+      shell::set_button(*this, "h3", false);
+      shell::set_button(*this, "h2", false);
+      shell::set_button(*this, "h1", false);
+      engine().load_scene("store");
+      break;
+    default:
+      break;
+  }
+}
