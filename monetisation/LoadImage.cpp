@@ -1,0 +1,92 @@
+#include "monetisation/LoadImage.h"
+
+#include "monetisation/Promotion.h"
+#include "shell/GameManager.h"
+
+TIDY_REGISTER(LoadImage);
+
+void LoadImage::start() {
+  if (promo_settings().server.empty()) {
+    engine().log().info("promotion off: no promotion server address set");
+    return;
+  }
+  running_ = 3;
+  start_routine(DownloadPicture());
+  start_routine(DownloadLink());
+  start_routine(DownloadSwitch());
+}
+
+eng::HttpClient& LoadImage::client() const {
+  return promo_settings().client ? *promo_settings().client : eng::HttpClient::shared();
+}
+
+bool LoadImage::offline() const { return engine().app().reachability() == 0; }
+
+// Each routine ends by counting itself done; the steps after the wait are plain functions.
+
+eng::Routine LoadImage::DownloadPicture() {
+  if (!offline()) {
+    const PromoSettings& s = promo_settings();
+    WebUrl = s.server + promo::kImagePath;
+    Link = std::make_unique<eng::ImageDownload>(client(), WebUrl, s.imageLimits);
+    co_await eng::wait_until([this] { return Link->done(); });
+    StorePicture();
+  }
+  --running_;
+}
+
+void LoadImage::StorePicture() {
+  if (!Link->ok()) {
+    engine().log().info("promotion picture not stored: " + promo::for_log(Link->error()));
+    return;
+  }
+  tex = Link->make_texture(engine().textures());
+  GameManager& gm = GameManager::Instance();
+  if (gm.texture && gm.texture != tex) engine().textures().release(gm.texture);
+  gm.texture = tex;
+}
+
+eng::Routine LoadImage::DownloadLink() {
+  if (!offline()) {
+    const PromoSettings& s = promo_settings();
+    auto req = client().get(s.server + promo::kLinkPath, s.textLimits);
+    co_await eng::wait_until([req] { return req->done(); });
+    StoreLink(req->result());
+  }
+  --running_;
+}
+
+void LoadImage::StoreLink(const eng::HttpResult& r) {
+  if (!r.ok()) {
+    engine().log().info(promo::for_log(r.error));
+    return;
+  }
+  GameManager& gm = GameManager::Instance();
+  if (const auto link = promo::accept_link(r.body)) {
+    gm.link = *link;
+    engine().log().info(gm.link);
+  } else {
+    gm.link.clear();  // not an address the game opens: no link
+    engine().log().info("promotion link refused: \"" + promo::for_log(promo::trim(r.body)) + "\"");
+  }
+}
+
+eng::Routine LoadImage::DownloadSwitch() {
+  if (!offline()) {
+    const PromoSettings& s = promo_settings();
+    auto req = client().get(s.server + promo::kStatusPath, s.textLimits);
+    co_await eng::wait_until([req] { return req->done(); });
+    StoreSwitch(req->result());
+  }
+  --running_;
+}
+
+void LoadImage::StoreSwitch(const eng::HttpResult& r) {
+  if (!r.ok()) {
+    engine().log().info(promo::for_log(r.error));
+    return;
+  }
+  GameManager& gm = GameManager::Instance();
+  gm.boolyesno = promo::trim(r.body);
+  engine().log().info(promo::for_log(gm.boolyesno));
+}

@@ -1,0 +1,43 @@
+// The promotion server client: when it starts, three downloads run side by side (the picture,
+// the promoted app's store link and the on/off switch) and leave their answers in the game
+// state (GameManager: texture, link, boolyesno) for the popup (ShowImage).
+//
+// What is stored, and what is not:
+// - The picture only when it arrived and decoded (header checked first, 2048 px a side at most):
+//   a failed or broken picture leaves GameManager.texture as it was, so the popup never shows a
+//   broken picture. A new picture replaces (and frees) the old one.
+// - The link trimmed, and only as a market or http(s) address (monetisation/Promotion.h); any
+//   other answer leaves the link unset. A failed request leaves it as it was.
+// - The switch text trimmed; a failed request leaves it as it was.
+// Nothing runs while the internet is unreachable or when no server address is set.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/http_image.h"
+
+class LoadImage : public eng::Behaviour {
+ public:
+  static constexpr const char* kClassName = "LoadImage";
+  static void reflect(eng::Reflect<LoadImage>&) {}
+
+  std::string WebUrl;                       // the picture's address, set when its download starts
+  eng::TextureId tex = 0;                   // the picture, once decoded
+  std::unique_ptr<eng::ImageDownload> Link;  // the picture's download
+
+  void start() override;
+  // How many of the three downloads are still running.
+  int running() const { return running_; }
+
+ private:
+  eng::HttpClient& client() const;
+  bool offline() const;
+  eng::Routine DownloadPicture();
+  eng::Routine DownloadLink();
+  eng::Routine DownloadSwitch();
+  void StorePicture();
+  void StoreLink(const eng::HttpResult& r);
+  void StoreSwitch(const eng::HttpResult& r);
+  int running_ = 0;
+};

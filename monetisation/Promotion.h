@@ -1,0 +1,54 @@
+// Cross-promotion: the settings of the promotion server client and the rules its answers must
+// pass before they are stored in the game state.
+//
+// Rules:
+// - The link and switch texts are trimmed of surrounding white space before anything else.
+// - A promoted link is accepted only as "market://details?id=PACKAGE" or as an http(s) address
+//   (printable ASCII, no blanks, a host); anything else counts as unset.
+// - A package name is letters, digits and underscores in two or more dot-separated parts, each
+//   starting with a letter (the store's rule).
+// - The popup never promotes this app: a link that is this app's own store web address, or that
+//   names this app's package (the market form's id, or the id query parameter of a web address),
+//   keeps it away.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/http.h"
+
+struct PromoSettings {
+  // The promotion server's base address ("http://127.0.0.1:8080"); empty turns promotion off.
+  std::string server;
+  // The store's web host, for this app's own store web address.
+  std::string storeWebHost = "https://play.google.com";
+  eng::HttpLimits textLimits = eng::HttpLimits::text();
+  eng::HttpLimits imageLimits = eng::HttpLimits::image();
+  // The client the downloads use; null for the game's shared one.
+  eng::HttpClient* client = nullptr;
+};
+
+// The settings of this process (the app sets them from --promo-url).
+PromoSettings& promo_settings();
+
+namespace promo {
+
+inline constexpr const char* kImagePath = "/qorvex-ads/api/getAdImg?id=11";
+inline constexpr const char* kLinkPath = "/qorvex-ads/api/getAdPs?id=11";
+inline constexpr const char* kStatusPath = "/qorvex-ads/api/getAdStatus?id=11";
+
+std::string trim(std::string_view text);
+bool valid_package(std::string_view name);
+// The trimmed link when it is acceptable, else nullopt.
+std::optional<std::string> accept_link(std::string_view text);
+// The package a link names: the market form's id, or a web address's id query parameter.
+std::optional<std::string> package_of(std::string_view link);
+// This app's own store web address.
+std::string own_store_address(const std::string& web_host, const std::string& app_id);
+// Whether a link leads to this app's own store page.
+bool promotes_self(const std::string& link, const std::string& own_address, const std::string& app_id);
+// The text made safe for one log line: control characters become '?', and it is cut at
+// 200 characters.
+std::string for_log(std::string_view text);
+
+}  // namespace promo

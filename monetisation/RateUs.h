@@ -1,0 +1,25 @@
+// The rate-us prompt's two buttons. The bedroom decides when the panel is offered; "Yes" records
+// "rated" and opens the app's store page, "No" only closes the panel. Either way the bedroom's
+// next button works again.
+//
+// The store page is that of the ad manager's PackageName (one setting for the whole game; the
+// app's identifier stands in when there is no ad manager or no name).
+#pragma once
+#include <string>
+
+#include "platform/engine.h"
+
+class RateUs : public eng::Behaviour {
+ public:
+  static constexpr const char* kClassName = "RateUs";
+  static void reflect(eng::Reflect<RateUs>& r);
+
+  eng::ObjectRef rateUsBox;  // the question panel
+  eng::ObjectRef nextBtn;    // the bedroom's "next_level" button
+
+  // The app's store package name.
+  std::string rateUsLink() const;
+
+  void BtnYes();
+  void BtnNo();
+};
