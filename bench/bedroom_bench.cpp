@@ -1,5 +1,6 @@
 // The bedroom played from start to end, headless, as fast as the machine allows: the level's
-// full play script (its screenshots left out) on the headless back end at 60 frames a second.
+// full play script on the headless back end at 60 frames a second, without its screenshots and,
+// as no ad manager is loaded here, without closing adverts.
 // Reports game seconds per wall second (the goal is at least 500) and the process's peak RSS.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -19,7 +20,9 @@ constexpr double kStep = 1.0 / 60;
 eng::PlayScript bedroom_script() {
   eng::PlayParseResult p = eng::load_play_script(TIDY_SOURCE_DIR "/tests/scenarios/bedroom_full.play");
   if (!p.ok()) return {};
-  std::erase_if(p.script->commands, [](const eng::PlayCommand& c) { return c.op == eng::PlayOp::Screenshot; });
+  std::erase_if(p.script->commands, [](const eng::PlayCommand& c) {
+    return c.op == eng::PlayOp::Screenshot || c.op == eng::PlayOp::AdClose;
+  });
   return *p.script;
 }
 
