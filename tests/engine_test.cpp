@@ -398,6 +398,8 @@ TEST(Sprite, ColourIsStoredUnclamped) {
 }
 
 TEST(Scene, LoadTakesEffectAtFrameEndLastRequestWinsSurvivorsStay) {
+  Keeper::instance = 0;  // a keeper of an earlier test's engine is gone with it
+  Keeper::world = nullptr;
   Rig r;
   std::string err;
   ASSERT_TRUE(r.engine.load_scene_now("fixture_keep", err)) << err;
@@ -419,6 +421,8 @@ TEST(Scene, LoadTakesEffectAtFrameEndLastRequestWinsSurvivorsStay) {
 }
 
 TEST(Scene, FieldsAndReferencesAreSetBeforeAwake) {
+  Keeper::instance = 0;
+  Keeper::world = nullptr;
   Rig r;
   std::string err;
   ASSERT_TRUE(r.engine.load_scene_now("fixture_keep", err)) << err;
