@@ -1,5 +1,7 @@
 #include "monetisation/LoadImage.h"
 
+#include <chrono>
+
 #include "monetisation/Promotion.h"
 #include "shell/GameManager.h"
 
@@ -22,6 +24,15 @@ eng::HttpClient& LoadImage::client() const {
 
 bool LoadImage::offline() const { return engine().app().reachability() == 0; }
 
+std::function<bool()> LoadImage::Arrived(std::shared_ptr<eng::HttpRequest> req, const eng::HttpLimits& limits) {
+  if (!engine().config().headless) return [req] { return req->done(); };
+  eng::Engine& e = engine();
+  const double due = e.real_time() + kHeadlessAnswerSeconds;
+  // The worker ends every transfer within its total timeout; the margin covers the hand-over.
+  const auto limit = std::chrono::milliseconds(limits.total_timeout_ms + 2000);
+  return [&e, req, due, limit] { return e.real_time() + 1e-9 >= due && (req->done() || req->wait(limit)); };
+}
+
 // Each routine ends by counting itself done; the steps after the wait are plain functions.
 
 eng::Routine LoadImage::DownloadPicture() {
@@ -29,7 +40,7 @@ eng::Routine LoadImage::DownloadPicture() {
     const PromoSettings& s = promo_settings();
     WebUrl = s.server + promo::kImagePath;
     Link = std::make_unique<eng::ImageDownload>(client(), WebUrl, s.imageLimits);
-    co_await eng::wait_until([this] { return Link->done(); });
+    co_await eng::wait_until(Arrived(Link->request(), s.imageLimits));
     StorePicture();
   }
   --running_;
@@ -50,7 +61,7 @@ eng::Routine LoadImage::DownloadLink() {
   if (!offline()) {
     const PromoSettings& s = promo_settings();
     auto req = client().get(s.server + promo::kLinkPath, s.textLimits);
-    co_await eng::wait_until([req] { return req->done(); });
+    co_await eng::wait_until(Arrived(req, s.textLimits));
     StoreLink(req->result());
   }
   --running_;
@@ -75,7 +86,7 @@ eng::Routine LoadImage::DownloadSwitch() {
   if (!offline()) {
     const PromoSettings& s = promo_settings();
     auto req = client().get(s.server + promo::kStatusPath, s.textLimits);
-    co_await eng::wait_until([req] { return req->done(); });
+    co_await eng::wait_until(Arrived(req, s.textLimits));
     StoreSwitch(req->result());
   }
   --running_;

@@ -10,7 +10,14 @@
 //   other answer leaves the link unset. A failed request leaves it as it was.
 // - The switch text trimmed; a failed request leaves it as it was.
 // Nothing runs while the internet is unreachable or when no server address is set.
+//
+// Waiting: in a window each routine polls its request once a frame, and the game never waits
+// for the network. Headless, time is virtual and a play script must see the same game on every
+// run, so there an answer is taken exactly kHeadlessAnswerSeconds of virtual time after its
+// request, the frame waiting for the worker if the answer is not in yet (never longer than the
+// request's own timeout).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +28,8 @@ class LoadImage : public eng::Behaviour {
  public:
   static constexpr const char* kClassName = "LoadImage";
   static void reflect(eng::Reflect<LoadImage>&) {}
+
+  static constexpr double kHeadlessAnswerSeconds = 0.1;
 
   std::string WebUrl;                       // the picture's address, set when its download starts
   eng::TextureId tex = 0;                   // the picture, once decoded
@@ -36,6 +45,7 @@ class LoadImage : public eng::Behaviour {
   eng::Routine DownloadPicture();
   eng::Routine DownloadLink();
   eng::Routine DownloadSwitch();
+  std::function<bool()> Arrived(std::shared_ptr<eng::HttpRequest> req, const eng::HttpLimits& limits);
   void StorePicture();
   void StoreLink(const eng::HttpResult& r);
   void StoreSwitch(const eng::HttpResult& r);

@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <condition_variable>
 #include <utility>
 
 namespace eng {
@@ -11,7 +10,16 @@ void HttpRequest::finish(HttpResult r) {
   result_ = std::move(r);
   if (result_.ok() && step_) step_(result_);
   if (!result_.ok()) result_.body.clear();
-  done_.store(true, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    done_.store(true, std::memory_order_release);
+  }
+  cv_.notify_all();
+}
+
+bool HttpRequest::wait(std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> lock(mu_);
+  return cv_.wait_for(lock, limit, [this] { return done(); });
 }
 
 namespace {

@@ -20,6 +20,8 @@
 // - Loopback addresses never go through a proxy.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -64,6 +66,9 @@ class HttpRequest {
 
   const std::string& url() const { return url_; }
   bool done() const { return done_.load(std::memory_order_acquire); }
+  // Blocks until done() or for at most `limit`; true when done. Only for runs in virtual time
+  // (headless), where a frame waiting for the network changes nothing a player sees.
+  bool wait(std::chrono::milliseconds limit) const;
   // Valid once done().
   const HttpResult& result() const { return result_; }
 
@@ -79,6 +84,8 @@ class HttpRequest {
   WorkerStep step_;
   HttpResult result_;
   std::atomic<bool> done_{false};
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
 };
 
 class HttpClient {

@@ -21,6 +21,9 @@ class ImageDownload {
                 int max_side = kMaxImageSide);
 
   bool done() const { return request_->done(); }
+  // Blocks until done() or for at most `limit` (runs in virtual time only; see HttpRequest).
+  bool wait(std::chrono::milliseconds limit) const { return request_->wait(limit); }
+  const std::shared_ptr<HttpRequest>& request() const { return request_; }
   // After done(): a picture arrived and decoded.
   bool ok() const { return request_->result().ok(); }
   // After done(): why there is no picture (network, HTTP status, size, format, decoder).

@@ -143,8 +143,9 @@ struct PromoRig {
   eng::HttpClient client;
   testing_support::Rig rig;
 
-  PromoRig(Answer image, Answer link, Answer status, long timeout_ms = 1000)
-      : server(std::move(image), std::move(link), std::move(status)) {
+  PromoRig(Answer image, Answer link, Answer status, long timeout_ms = 1000, bool headless = true)
+      : server(std::move(image), std::move(link), std::move(status)),
+        rig(eng::EngineConfig{TIDY_SOURCE_DIR, "", {TIDY_SOURCE_DIR "/tests/fixtures/scenes"}, 1, headless}) {
     forget_promotion();
     PromoSettings& s = promo_settings();
     s.server = server.base();
@@ -313,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SelfCase{"AnotherWebPage", "https://example.com/games", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(PromoClientRuns, FramesGoOnWhileTheServerDrips) {
-  PromoRig r(of(Answer::Drip), of(Answer::Drip), of(Answer::Drip), 30000);
+TEST(PromoClientRuns, InAWindowFramesGoOnWhileTheServerDrips) {
+  PromoRig r(of(Answer::Drip), of(Answer::Drip), of(Answer::Drip), 30000, /*headless=*/false);
   r.load_fixture();
   const uint64_t before = r.rig.engine.frame_count();
   r.rig.frames(30);
@@ -325,6 +326,18 @@ TEST(PromoClientRuns, FramesGoOnWhileTheServerDrips) {
   ASSERT_TRUE(r.rig.engine.load_scene_now("fixture_other", error)) << error;
   r.rig.frames(2);
   EXPECT_EQ(GameManager::Instance().texture, 0u);
+}
+
+TEST(PromoClientRuns, HeadlessTheAnswersComeAtAFixedVirtualTime) {
+  PromoRig r(body(make_png(3, 2)), body(kOther), body("true"));
+  r.load_fixture();  // one frame: the requests go out
+  r.rig.frames(5);   // 5/60 s later: not yet, however fast the server was
+  EXPECT_EQ(r.loader()->running(), 3);
+  EXPECT_TRUE(GameManager::Instance().link.empty());
+  r.rig.frames(1);  // 6/60 s = 0.1 s later: all three, on this very frame
+  EXPECT_EQ(r.loader()->running(), 0);
+  EXPECT_EQ(GameManager::Instance().link, kOther);
+  EXPECT_NE(GameManager::Instance().texture, 0u);
 }
 
 TEST(PromoClientRuns, OfflineNothingIsAskedAndNothingStored) {
