@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <unistd.h>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -30,7 +32,12 @@ using namespace std::chrono_literals;
 std::string make_png(int w, int h) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 20, 120, 220, 255));
-  const std::string path = (std::filesystem::temp_directory_path() / ("promo_test_" + std::to_string(w) + ".png")).string();
+  // ctest runs every test in a process of its own, all at once: each needs its own file.
+  static int made = 0;
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("promo_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made) + "_" +
+                             std::to_string(w) + ".png"))
+                               .string();
   IMG_SavePNG(s, path.c_str());
   SDL_FreeSurface(s);
   std::ifstream in(path, std::ios::binary);
@@ -42,6 +49,7 @@ std::string make_png(int w, int h) {
 
 std::string png_claiming(uint32_t w, uint32_t h) {
   std::string p = make_png(2, 2);
+  if (p.size() < 24) throw std::runtime_error("could not make a test picture");
   for (int i = 0; i < 4; ++i) {
     p[16 + i] = static_cast<char>((w >> (24 - 8 * i)) & 0xFF);
     p[20 + i] = static_cast<char>((h >> (24 - 8 * i)) & 0xFF);
