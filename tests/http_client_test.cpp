@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "test_png.h"
 #include "platform/http.h"
 #include "platform/http_image.h"
 #include "platform/image_decode.h"
@@ -25,28 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A PNG of w x h pixels, made with SDL2_image.
-std::string make_png(int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
-  const std::string path = (std::filesystem::temp_directory_path() / ("http_test_" + std::to_string(w) + ".png")).string();
-  IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::filesystem::remove(path);
-  return ss.str();
-}
-
-// The same PNG with its header claiming another size.
-std::string png_claiming(uint32_t w, uint32_t h) {
-  std::string p = make_png(2, 2);
-  for (int i = 0; i < 4; ++i) {
-    p[16 + i] = static_cast<char>((w >> (24 - 8 * i)) & 0xFF);
-    p[20 + i] = static_cast<char>((h >> (24 - 8 * i)) & 0xFF);
-  }
-  return p;
-}
+std::string make_png(int w, int h) { return testing_support::make_png(w, h, 200, 100, 50); }
+using testing_support::png_claiming;
 
 class Server {
  public:

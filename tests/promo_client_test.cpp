@@ -11,8 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
-#include <unistd.h>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -23,39 +21,15 @@
 #include "monetisation/Promotion.h"
 #include "monetisation/ShowImage.h"
 #include "shell/GameManager.h"
+#include "test_png.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string make_png(int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 20, 120, 220, 255));
-  // ctest runs every test in a process of its own, all at once: each needs its own file.
-  static int made = 0;
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("promo_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made) + "_" +
-                             std::to_string(w) + ".png"))
-                               .string();
-  IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::filesystem::remove(path);
-  return ss.str();
-}
-
-std::string png_claiming(uint32_t w, uint32_t h) {
-  std::string p = make_png(2, 2);
-  if (p.size() < 24) throw std::runtime_error("could not make a test picture");
-  for (int i = 0; i < 4; ++i) {
-    p[16 + i] = static_cast<char>((w >> (24 - 8 * i)) & 0xFF);
-    p[20 + i] = static_cast<char>((h >> (24 - 8 * i)) & 0xFF);
-  }
-  return p;
-}
+std::string make_png(int w, int h) { return testing_support::make_png(w, h, 20, 120, 220); }
+using testing_support::png_claiming;
 
 // What the server answers on one path.
 struct Answer {
