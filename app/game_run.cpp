@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/front_end.h"
+#include "monetisation/Promotion.h"
 #include "platform/play_runner.h"
 #include "platform/play_script.h"
 #include "platform/test_ads.h"
@@ -116,6 +117,8 @@ int run_game(const Options& opt) {
   ad_settings.latency = opt.ads_latency;
   eng::TestAds ads(engine, ad_settings);
   TestAdsForPlay play_ads(ads);
+  // The promotion server the promotion client asks (--promo-url; none: no promotion).
+  promo_settings().server = opt.promo_url;
 
   // The runner records the log from here on, so the first scene's lines count.
   std::optional<eng::PlayRunner> runner;

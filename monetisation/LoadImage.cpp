@@ -38,7 +38,7 @@ std::function<bool()> LoadImage::Arrived(std::shared_ptr<eng::HttpRequest> req, 
 eng::Routine LoadImage::DownloadPicture() {
   if (!offline()) {
     const PromoSettings& s = promo_settings();
-    WebUrl = s.server + promo::kImagePath;
+    WebUrl = promo::address(s.server, promo::kImagePath);
     Link = std::make_unique<eng::ImageDownload>(client(), WebUrl, s.imageLimits);
     co_await eng::wait_until(Arrived(Link->request(), s.imageLimits));
     StorePicture();
@@ -60,7 +60,7 @@ void LoadImage::StorePicture() {
 eng::Routine LoadImage::DownloadLink() {
   if (!offline()) {
     const PromoSettings& s = promo_settings();
-    auto req = client().get(s.server + promo::kLinkPath, s.textLimits);
+    auto req = client().get(promo::address(s.server, promo::kLinkPath), s.textLimits);
     co_await eng::wait_until(Arrived(req, s.textLimits));
     StoreLink(req->result());
   }
@@ -85,7 +85,7 @@ void LoadImage::StoreLink(const eng::HttpResult& r) {
 eng::Routine LoadImage::DownloadSwitch() {
   if (!offline()) {
     const PromoSettings& s = promo_settings();
-    auto req = client().get(s.server + promo::kStatusPath, s.textLimits);
+    auto req = client().get(promo::address(s.server, promo::kStatusPath), s.textLimits);
     co_await eng::wait_until(Arrived(req, s.textLimits));
     StoreSwitch(req->result());
   }

@@ -24,6 +24,11 @@ std::string trim(std::string_view t) {
   return std::string(t);
 }
 
+std::string address(std::string_view server, const char* path) {
+  while (!server.empty() && server.back() == '/') server.remove_suffix(1);
+  return std::string(server) + path;
+}
+
 bool valid_package(std::string_view name) {
   int parts = 0;
   size_t i = 0;

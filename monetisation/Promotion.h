@@ -38,6 +38,8 @@ inline constexpr const char* kLinkPath = "/qorvex-ads/api/getAdPs?id=11";
 inline constexpr const char* kStatusPath = "/qorvex-ads/api/getAdStatus?id=11";
 
 std::string trim(std::string_view text);
+// The server's base address (any trailing '/' dropped) followed by a path.
+std::string address(std::string_view server, const char* path);
 bool valid_package(std::string_view name);
 // The trimmed link when it is acceptable, else nullopt.
 std::optional<std::string> accept_link(std::string_view text);
