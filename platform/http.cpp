@@ -1,5 +1,6 @@
 #include "platform/http.h"
 
+#include <SDL.h>
 #include <curl/curl.h>
 
 #include <utility>
@@ -156,6 +157,8 @@ struct HttpClient::Worker {
       curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
     while (!transfers.empty()) drop(transfers.back().get());
+    // Worker steps may decode with SDL, whose per-thread error text lives until freed here.
+    SDL_TLSCleanup();
   }
 };
 
