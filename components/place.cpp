@@ -3,13 +3,18 @@
 namespace mech {
 
 void place(eng::Engine& e, eng::Object& item, const Placement& p) {
+  // A delay is only written when there is one, so a request without it reads as it always has.
+  const auto with_delay = [&p](eng::TweenArgs args) {
+    if (p.delay > 0) args.push_back({"delay", p.delay});
+    return args;
+  };
   if (p.turn_z) {
-    e.tweens().rotate_to(item, {{"x", 0}, {"y", 0}, {"z", *p.turn_z}, {"time", p.time}, {"easetype", p.ease}});
+    e.tweens().rotate_to(item, with_delay({{"x", 0}, {"y", 0}, {"z", *p.turn_z}, {"time", p.time}, {"easetype", p.ease}}));
   }
   if (p.scale) {
-    e.tweens().scale_to(item, {{"x", p.scale->x}, {"y", p.scale->y}, {"time", p.time}, {"easetype", p.ease}});
+    e.tweens().scale_to(item, with_delay({{"x", p.scale->x}, {"y", p.scale->y}, {"time", p.time}, {"easetype", p.ease}}));
   }
-  eng::TweenArgs move{{"x", p.at.x}, {"y", p.at.y}, {"time", p.time}, {"easetype", p.ease}};
+  eng::TweenArgs move = with_delay({{"x", p.at.x}, {"y", p.at.y}, {"time", p.time}, {"easetype", p.ease}});
   if (!p.then.empty() && p.then_target) {
     move.push_back({"oncomplete", p.then});
     move.push_back({"oncompletetarget", p.then_target});

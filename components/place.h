@@ -20,6 +20,7 @@ struct Placement {
   std::optional<float> turn_z;      // world angle about z; none leaves the angle alone
   std::optional<eng::Vec2> scale;   // x, y scale; none leaves the scale alone
   float time = 1;
+  float delay = 0;                  // seconds before the requests start (each of them)
   const char* ease = "easeInBounce";
   // Called by name on `then_target` when the move completes; empty calls nothing.
   std::string then;
