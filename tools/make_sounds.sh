@@ -44,6 +44,8 @@ SOUNDS=(
   # bedroom
   "hammering | loop  | rc_hammering 1.3333"
   "great_job_cheer | once | rc_cheer_say Great job!"
+  # kitchen
+  "kitchen_knock | loop | rc_hammering 0.5333"
 )
 
 RATE=22050
