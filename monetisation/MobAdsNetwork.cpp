@@ -283,9 +283,12 @@ void MobAdsNetwork::StartPass(int n) {
 void MobAdsNetwork::ShowInterstitial(int n) {
   Slot s = slot(n);
   if (s.ad && s.ad->is_loaded()) {
+    s.state.showing = true;
     s.ad->show();
     return;
   }
+  // The slot's ad on screen is not loaded any more; loading now would take it down.
+  if (s.state.showing) return;
   if (InternetByCarrierOrLan() && initialized) {
     StartPass(n);
     LoadInterstitial(n);
@@ -336,6 +339,7 @@ eng::Routine MobAdsNetwork::RetryInterstitial(int n, uint64_t gen) {
 
 void MobAdsNetwork::HandleInterstitialClosed(int n) {
   engine().log().info("HandleInterstitialClosed event received " + std::to_string(n));
+  slot(n).state.showing = false;
   UnsubscribeInterstitial(n);
   StartPass(n);
   LoadInterstitial(n);

@@ -12,7 +12,8 @@
 //   the next ShowBanner loads a new one.
 // - Each interstitial slot walks its identifier list on failed loads (index 0, 1, 2, then 0),
 //   retrying after kInterstitialRetrySeconds of real time, at most one pass over the list per
-//   initialisation, show request or close. A slot with no identifiers is off (logged once).
+//   initialisation, show request or close. A slot with no identifiers is off (logged once). A
+//   show request for a slot whose ad is still on screen does nothing.
 // - The rewarded callbacks given to ShowRewardedAd run at most once: both are forgotten once
 //   either has run, on close, and when a show is asked without callbacks.
 // - Every SDK event arrives on the main thread in a later frame (platform/ads.h).
@@ -91,6 +92,7 @@ class MobAdsNetwork : public eng::Behaviour {
     int passLeft = 0;        // loads left in the current pass over the identifier list
     uint64_t retryGen = 0;   // a waiting retry runs only if this has not moved on
     bool offLogged = false;  // the "no identifiers" line was written
+    bool showing = false;    // shown and not closed yet
   };
   struct Slot {
     int n;

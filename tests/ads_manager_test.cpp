@@ -324,6 +324,22 @@ TEST(AdManager, ShowInterstitialInGameTwiceInARowShowsSlotOneThenAsksSlotTwo) {
   EXPECT_TRUE(r.rig.logged("test ads: interstitial i2a not shown: a full-screen ad is already on screen"));
 }
 
+TEST(AdManager, AShowRequestForTheSlotOnScreenLeavesItThere) {
+  ManagerRig r;
+  r.seconds(1);
+  r.m->ShowInterstitial1();
+  r.rig.frames(1);
+  r.m->ShowInterstitial1();
+  r.rig.frames(1);
+  EXPECT_EQ(r.sdk.fullscreen_shown(), "interstitial");
+  EXPECT_EQ(r.loads("interstitial i1").size(), 1u);
+  r.close_ad();
+  EXPECT_EQ(r.loads("interstitial i1").size(), 2u);
+  r.seconds(1);
+  r.m->ShowInterstitial1();
+  EXPECT_EQ(r.sdk.fullscreen_shown(), "interstitial");
+}
+
 // --- rewarded video ---
 
 struct RewardedCase {
