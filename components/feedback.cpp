@@ -32,6 +32,18 @@ void play_particles(eng::Engine& e, std::string_view name) {
   }
 }
 
+void keep_particles(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    if (o->emitter && !o->emitter->is_playing()) o->emitter->play();
+  }
+}
+
+void stop_particles(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    if (o->emitter) o->emitter->stop();
+  }
+}
+
 void celebrate(eng::Engine& e, std::string_view sound, std::string_view stars) {
   play_particles(e, stars);
   play_sound(e, sound);

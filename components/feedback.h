@@ -16,6 +16,11 @@ void stop_sound(eng::Engine& e, std::string_view name);
 void keep_playing(eng::Engine& e, std::string_view name);
 // Starts a new emission of the object's particle emitter.
 void play_particles(eng::Engine& e, std::string_view name);
+// Starts one only when the emitter is not playing already (a burst asked for again while it
+// still sparkles goes on as it was).
+void keep_particles(eng::Engine& e, std::string_view name);
+// Ends the emission; the particles already out finish their flight.
+void stop_particles(eng::Engine& e, std::string_view name);
 // The reward for a finished task: the burst of the emitter `stars` and the sound `sound`.
 void celebrate(eng::Engine& e, std::string_view sound, std::string_view stars = "stars");
 

@@ -1,0 +1,21 @@
+#include "components/destroygerm.h"
+
+#include "components/feedback.h"
+#include "platform/engine.h"
+#include "shell/GameManager.h"
+
+TIDY_REGISTER(destroygerm);
+
+void destroygerm::trigger_enter(const eng::Contact& c) {
+  engine().log().info("destroy trigger");
+  if (c.tag() != "germ") return;
+  if (c.other.destroy_pending()) return;
+  GameManager& gm = GameManager::Instance();
+  gm.germcount -= 1.0f;
+  mech::play_sound(engine(), "germsound");
+  engine().destroy(c.other);
+  if (!moved_on_ && gm.germcount <= 1.0f) {
+    moved_on_ = true;
+    engine().send("bathroom", "showbrush");
+  }
+}

@@ -1,0 +1,13 @@
+#include "components/floordust.h"
+
+#include "components/feedback.h"
+#include "platform/engine.h"
+
+TIDY_REGISTER(floordust);
+
+void floordust::trigger_stay(const eng::Contact& c) {
+  if (c.tag() == alpha)
+    mech::keep_playing(engine(), "rubsound");
+  else
+    mech::stop_sound(engine(), "rubsound");
+}

@@ -1,0 +1,27 @@
+#include "components/scrub.h"
+
+#include "components/scene_ops.h"
+
+namespace mech {
+
+void rub_fade(eng::Object& dirt, float& counter, float step) {
+  counter -= step;
+  set_white(dirt, counter);
+}
+
+bool scrub(eng::Engine& e, eng::Vec3 at, const ScrubSpot& spot, float step) {
+  if (!spot.region.contains(at)) return false;
+  *spot.dirt -= step;
+  *spot.foam += step;
+  set_white(e, spot.dirt_sprite, *spot.dirt);
+  set_white(e, spot.foam_sprite, *spot.foam);
+  return true;
+}
+
+void lather(eng::Engine& e, float& foam, const char* sprite, float step, float cap) {
+  if (foam > cap) return;
+  foam += step;
+  set_white(e, sprite, foam);
+}
+
+}  // namespace mech
