@@ -1,0 +1,145 @@
+#include "levels/bathroom/DragBrush1.h"
+
+#include <string>
+
+#include "components/drag_follow.h"
+#include "components/fade.h"
+#include "components/feedback.h"
+#include "components/place.h"
+#include "components/region.h"
+#include "components/scene_ops.h"
+#include "components/scrub.h"
+#include "platform/engine.h"
+#include "shell/GameManager.h"
+
+TIDY_REGISTER(DragBrush1);
+
+namespace {
+
+// The level script's holder; the tool finds it by name each time it calls a step.
+constexpr const char* kLevel = "bathroom";
+
+constexpr mech::Region kCommode{-2.06f, 2.11f, -1.71f, 2.11f};
+constexpr mech::Region kFloorPatch1{1.42f, 2.53f, -1.79f, -0.99f};
+constexpr mech::Region kFloorPatch2{2.96f, 4.06f, -1.19f, -0.42f};
+constexpr mech::Region kRinse1{1.42f, 2.29f, -1.79f, 0.71f};
+constexpr mech::Region kRinse2{2.96f, 4.06f, -1.19f, 0.71f};
+constexpr float kStep = 0.01f;
+
+// Where each tool rests when let go (local to its parent, which stands at the world origin).
+constexpr eng::Vec2 kSpongeAtCommode{-2.688086f, -1.75f};
+constexpr eng::Vec2 kSpongeAtFloor{-1.681486f, -2.719271f};
+constexpr eng::Vec2 kShowerHook{2.940339f, 1.014076f};
+constexpr eng::Vec2 kGermSprayShelf{3.645132f, -0.4813176f};
+
+void show_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 1); }
+void hide_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 0); }
+
+}  // namespace
+
+void DragBrush1::pointer_down() {
+  mech::grab(*this, screenPoint, offset);
+  engine().log().info("mouse down");
+  const GameManager& gm = GameManager::Instance();
+  const std::string& n = object().name();
+  if (n == "spunch" && gm.spunchcamod) {
+    mech::play_sound(engine(), "click");
+    show_arrow(engine());
+    engine().send(kLevel, "camoddustarrow");
+  }
+  if (n == "spunch" && gm.spunchfloor) {
+    mech::play_sound(engine(), "click");
+    show_arrow(engine());
+  }
+  if (n == "spraygerm") {
+    hide_arrow(engine());
+    mech::play_particles(engine(), "particalspray");
+    mech::play_sound(engine(), "spraysound");
+  }
+  if (!ActionDownEvent.empty()) ActionDownEvent.raise();
+}
+
+void DragBrush1::pointer_drag() {
+  mech::follow(*this, screenPoint, offset);
+  reach_targets();
+  if (!ActionMoveEvent.empty()) ActionMoveEvent.raise();
+}
+
+void DragBrush1::reach_targets() {
+  const eng::Vec3 at = object().position();
+  const std::string& n = object().name();
+  if (n == "spunch")
+    sponge(at);
+  else if (n == "floorshower")
+    floor_shower(at);
+}
+
+void DragBrush1::sponge(eng::Vec3 at) {
+  const GameManager& gm = GameManager::Instance();
+  if (gm.spunchcamod && kCommode.contains(at)) {
+    mech::keep_playing(engine(), "rubsound");
+    mech::lather(engine(), cmdbubble, "cmdbubble", kStep);
+  }
+  if (!gm.spunchfloor) return;
+  if (mech::scrub(engine(), at, {kFloorPatch1, &alpha, "floordust", &alpha1, "bubble"}, kStep)) floor_scrub_test();
+  if (mech::scrub(engine(), at, {kFloorPatch2, &beta, "floordust2", &beta1, "bubble2"}, kStep)) floor_scrub_test();
+}
+
+void DragBrush1::floor_scrub_test() {
+  if (!(alpha1 > 1 && beta1 > 1)) return;
+  if (eng::Object* s = mech::need(engine(), "spunch")) s->remove<DragBrush1>();
+  engine().send(kLevel, "floorshower");
+  mech::stop_sound(engine(), "rubsound");
+}
+
+void DragBrush1::floor_shower(eng::Vec3 at) {
+  if (!GameManager::Instance().spunchfloor) return;
+  const mech::DirtSpot rinse1[] = {{kRinse1, &gema, "bubble"}};
+  if (mech::fade_spots(engine(), at, rinse1, kStep)) rinse_test();
+  const mech::DirtSpot rinse2[] = {{kRinse2, &gema1, "bubble2"}};
+  if (mech::fade_spots(engine(), at, rinse2, kStep)) rinse_test();
+}
+
+void DragBrush1::rinse_test() {
+  if (!(gema <= 0 && gema1 <= 0)) return;
+  mech::stop_sound(engine(), "showersound");
+  engine().send(kLevel, "showeroutside");
+}
+
+void DragBrush1::pointer_up() {
+  engine().log().info("enter in mouse up");
+  mech::let_go(*this);
+  const GameManager& gm = GameManager::Instance();
+  const std::string& n = object().name();
+  if (n == "spunch" && gm.spunchcamod) {
+    mech::stop_sound(engine(), "rubsound");
+    mech::snap_home(object(), kSpongeAtCommode);
+    hide_arrow(engine());
+    engine().log().info("spunch camod show mouse up");
+  }
+  if (n == "spunch" && gm.spunchfloor) {
+    mech::snap_home(object(), kSpongeAtFloor);
+    hide_arrow(engine());
+    engine().log().info("floor spunch show mouse up");
+  }
+  for (const bool flag : {gm.spunchcamod, gm.spunchfloor}) {
+    if (n != "shower" || !flag) continue;
+    mech::snap_home(object(), kShowerHook);
+    mech::stop_particles(engine(), "partical");
+    mech::stop_sound(engine(), "showersound");
+    engine().log().info("shower camod show mouse up");
+  }
+  if (n == "floorshower" && gm.spunchfloor) {
+    mech::snap_home(object(), kShowerHook);
+    mech::stop_particles(engine(), "paricals2");
+    mech::stop_sound(engine(), "showersound");
+    engine().log().info("shower camod show mouse up");
+  }
+  if (n == "spraygerm") {
+    show_arrow(engine());
+    mech::snap_home(object(), kGermSprayShelf);
+    mech::stop_particles(engine(), "particalspray");
+    mech::stop_sound(engine(), "spraysound");
+  }
+  if (!ActionUpEvent.empty()) ActionUpEvent.raise();
+}

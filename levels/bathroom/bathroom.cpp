@@ -1,0 +1,330 @@
+#include "levels/bathroom/bathroom.h"
+
+#include <string>
+
+#include "components/feedback.h"
+#include "components/scene_ops.h"
+#include "levels/bathroom/DragBrush1.h"
+#include "monetisation/MobAdsNetwork.h"
+#include "platform/engine.h"
+#include "shell/GameManager.h"
+
+TIDY_REGISTER(bathroom);
+
+using mech::need;
+
+void bathroom::reflect(eng::Reflect<bathroom>& r) {
+  r.method("showcmd", &bathroom::showcmd);
+  r.method("arrow", &bathroom::arrow);
+  r.method("spraydrag", &bathroom::spraydrag);
+  r.method("showbrush", &bathroom::showbrush);
+  r.method("showspray", &bathroom::showspray);
+  r.method("showarrow", &bathroom::showarrow);
+  r.method("adding_drag", &bathroom::adding_drag);
+  r.method("spraybtn", &bathroom::spraybtn);
+  r.method("startspray", &bathroom::startspray);
+  r.method("seedhaspray", &bathroom::seedhaspray);
+  r.method("camoddustarrow", &bathroom::camoddustarrow);
+  r.method("dust", &bathroom::dust);
+  r.method("adding_drag2", &bathroom::adding_drag2);
+  r.method("startpartical", &bathroom::startpartical);
+  r.method("shower", &bathroom::shower);
+  r.method("showdust", &bathroom::showdust);
+  r.method("adding_drag1", &bathroom::adding_drag1);
+  r.method("floorshower", &bathroom::floorshower);
+  r.method("floorshower_drag", &bathroom::floorshower_drag);
+  r.method("startpartical2", &bathroom::startpartical2);
+  r.method("showeroutside", &bathroom::showeroutside);
+  r.method("mirrorarrow", &bathroom::mirrorarrow);
+  r.method("showmirror", &bathroom::showmirror);
+  r.method("removeglass", &bathroom::removeglass);
+  r.method("shownewglass", &bathroom::shownewglass);
+  r.method("levelcomplete", &bathroom::levelcomplete);
+  r.method("nextlevel", &bathroom::nextlevel);
+  r.method("dustarrow", &bathroom::dustarrow);
+}
+
+void bathroom::move(const char* name, float x, float y, float time, float delay, const char* then) {
+  eng::Object* o = need(engine(), name);
+  if (!o) return;
+  eng::TweenArgs args{{"x", x}, {"y", y}, {"time", time}, {"easetype", "easeInBounce"}};
+  if (delay > 0) args.push_back({"delay", delay});
+  if (then) {
+    args.push_back({"oncomplete", then});
+    args.push_back({"oncompletetarget", &object()});
+  }
+  engine().tweens().move_to(*o, args);
+}
+
+void bathroom::turn(const char* name, float z, float time, const char* then) {
+  eng::Object* o = need(engine(), name);
+  if (!o) return;
+  eng::TweenArgs args{{"z", z}, {"time", time}, {"easetype", "easeInBounce"}};
+  if (then) {
+    args.push_back({"oncomplete", then});
+    args.push_back({"oncompletetarget", &object()});
+  }
+  engine().tweens().rotate_to(*o, args);
+}
+
+namespace {
+
+void show_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 1); }
+void hide_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 0); }
+
+// A tool gets one drag tool, however often it is given one: a second copy would run every
+// drag case twice and call the next step twice.
+void give_drag(eng::Engine& e, const char* tool) {
+  if (eng::Object* o = need(e, tool)) {
+    if (!o->get<DragBrush1>()) o->add<DragBrush1>();
+  }
+}
+
+// Takes every copy away (at the end of the frame).
+void take_drag(eng::Engine& e, const char* tool) {
+  if (eng::Object* o = need(e, tool)) o->remove<DragBrush1>();
+}
+
+bool has_drag(eng::Engine& e, const char* tool) {
+  eng::Object* o = need(e, tool);
+  return o && o->get<DragBrush1>();
+}
+
+void attach(eng::Engine& e, const char* name, const char* cls) {
+  if (eng::Object* o = need(e, name)) e.attach(*o, cls);
+}
+
+// The ad manager may be missing (the level started on its own); then no advert is asked for.
+MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
+
+// Saves the store room as open; a value already written stays as it is.
+void unlock_store(eng::Engine& e) {
+  eng::Prefs& prefs = e.prefs();
+  if (prefs.get_int(PrefKeys::level4_saves) == 0) prefs.set_int(PrefKeys::level4_saves, 1);
+}
+
+}  // namespace
+
+void bathroom::start() { invoke("showcmd", 1); }
+
+// ---------------------------------------------------------------- the germs
+
+void bathroom::showcmd() {
+  show_arrow(engine());
+  engine().log().info("camod enter");
+  move("camod", 0, 0, 1, 0, "arrow");
+  engine().log().info("after camod");
+  for (const char* germ : {"j1", "j2", "j3", "j4", "j5", "j6", "j7"}) mech::pulse(engine(), germ);
+  spraydrag();
+}
+
+void bathroom::spraydrag() { give_drag(engine(), "spraygerm"); }
+
+void bathroom::arrow() {
+  move("arrow", 3.33f, 0.88f, 1);
+  mech::pulse(engine(), "arrow");
+}
+
+void bathroom::showbrush() {
+  engine().log().info("show spunch");
+  take_drag(engine(), "spraygerm");
+  mech::stop_sound(engine(), "spraysound");
+  // The last germ may go while the child still holds the spray: its mist stops with it.
+  mech::stop_particles(engine(), "particalspray");
+  move("spraygerm", 6.46f, -0.4813176f, 0.5f);
+  move("spunch", -2.688086f, -1.75f, 0.5f, 0, "showspray");
+}
+
+// ---------------------------------------------------------------- the commode
+
+void bathroom::showspray() {
+  engine().log().info("show spray");
+  show_arrow(engine());
+  mech::pulse(engine(), "spray");
+  move("spray", -3.556738f, -1.341699f, 0.5f, 0, "showarrow");
+}
+
+void bathroom::showarrow() {
+  engine().log().info("Show arrow");
+  move("arrow", -2.78646f, -0.3592884f, 0.5f, 0, "adding_drag");
+}
+
+void bathroom::adding_drag() {
+  show_arrow(engine());
+  mech::pulse(engine(), "arrow");
+  GameManager::Instance().spunchcamod = true;
+}
+
+void bathroom::spraybtn() {
+  turn("spray", -60, 0.5f, "startspray");
+  engine().log().info("spray");
+  give_drag(engine(), "spunch");
+  mech::pulse(engine(), "spunch");
+  if (GameManager::Instance().spunchcamod) camoddustarrow();
+  hide_arrow(engine());
+}
+
+void bathroom::startspray() {
+  mech::play_particles(engine(), "spraypartical");
+  // The bottle's own "pssht" as it sprays.
+  mech::play_sound(engine(), "spray");
+  invoke("seedhaspray", 0.5f);
+}
+
+void bathroom::seedhaspray() {
+  mech::stop_particles(engine(), "spraypartical");
+  turn("spray", 0, 0.5f);
+  move("spray", -10.719394f, -2.247011f, 1);
+}
+
+void bathroom::camoddustarrow() { move("arrow", 0.38f, 1.67f, 0.3f); }
+
+void bathroom::dust() {
+  mech::stop_sound(engine(), "rubsound");
+  move("spunch", -10.688086f, -1.373046f, 0.5f);
+  move("spray", -10.719394f, -2.247011f, 1);
+  move("shower", 2.940339f, 1.014076f, 1.5f, 1, "adding_drag2");
+}
+
+void bathroom::adding_drag2() {
+  engine().log().info("shower ka drag ha boss");
+  give_drag(engine(), "shower");
+  // The new tool pulses: take me.
+  mech::pulse(engine(), "shower");
+}
+
+void bathroom::startpartical() {
+  // The water runs only while the shower can be held: its drag tool is what stops the water
+  // when the child lets go, so a press while it is still coming in or already leaving does
+  // nothing.
+  if (!has_drag(engine(), "shower")) return;
+  engine().log().info("shower particals start");
+  mech::play_particles(engine(), "partical");
+  mech::play_sound(engine(), "showersound");
+}
+
+void bathroom::shower() {
+  take_drag(engine(), "shower");
+  mech::stop_sound(engine(), "showersound");
+  mech::celebrate(engine(), "Gj1");
+  engine().log().info("for changing the position of scene");
+  if (eng::Object* foam = need(engine(), "bubble2")) {
+    if (!foam->box()) foam->add_box();  // sized to its sprite; not a trigger
+  }
+  move("shower", 13.22267f, 0.2393054f, 1.5f);
+  GameManager::Instance().spunchcamod = false;
+  // The commode in the room is clean now too (its close-up still covers it).
+  mech::set_visible(engine(), "roomcamod_dirt", false);
+  move("camod", 9.765609f, -0.02932638f, 1.5f, 1, "showdust");
+  move("spunch", -1.681486f, -2.719271f, 0.5f, 2);
+  move("spray", -2.719394f, -2.247011f, 1, 2, "adding_drag1");
+  move("arrow", 2.43f, -0.6f, 1, 2);
+  show_arrow(engine());
+}
+
+// ---------------------------------------------------------------- the floor
+
+void bathroom::showdust() {
+  for (const char* patch : {"floordust", "floordust2"}) {
+    if (eng::Object* o = need(engine(), patch)) {
+      if (eng::Collider* c = o->box()) c->enabled = true;
+    }
+  }
+}
+
+void bathroom::adding_drag1() {
+  mech::pulse(engine(), "arrow");
+  GameManager::Instance().spunchfloor = true;
+}
+
+void bathroom::floorshower() {
+  mech::stop_sound(engine(), "rubsound");
+  hide_arrow(engine());
+  move("floorshower", 2.940339f, 1.014076f, 1.5f, 1, "floorshower_drag");
+  move("spray", -1.681486f, -4.924832f, 1);
+  move("spunch", -1.681486f, -4.924832f, 1);
+}
+
+void bathroom::floorshower_drag() {
+  give_drag(engine(), "floorshower");
+  mech::pulse(engine(), "floorshower");
+}
+
+void bathroom::startpartical2() {
+  if (!has_drag(engine(), "floorshower")) return;  // as startpartical
+  engine().log().info("shower particals start");
+  mech::play_particles(engine(), "paricals2");
+  mech::play_sound(engine(), "showersound");
+}
+
+void bathroom::showeroutside() {
+  take_drag(engine(), "floorshower");
+  // The rinse may end while the child still holds the shower: its water stops with it.
+  mech::stop_particles(engine(), "paricals2");
+  move("floorshower", 13.22267f, 0.2393054f, 1.5f, 0, "mirrorarrow");
+  move("spunch", -10.719394f, -2.247011f, 1);
+}
+
+// ---------------------------------------------------------------- the mirror
+
+void bathroom::mirrorarrow() {
+  mech::celebrate(engine(), "Gj1");
+  mech::set_button(engine(), "mirrorbtn", true);
+  show_arrow(engine());
+  move("arrow", -4.099633f, 1.836234f, 1);
+}
+
+void bathroom::showmirror() {
+  mech::set_button(engine(), "mirrorbtn", false);
+  hide_arrow(engine());
+  move("mirror", 0, 0, 1);
+  for (const char* shard : {"mirror1", "mirror2", "mirror3", "mirror4"}) attach(engine(), shard, "ArrowEffect");
+}
+
+void bathroom::removeglass(int n) {
+  // Each of the four shards counts once, however often it is tapped; anything else is no shard.
+  if (n < 1 || n > 4) return;
+  const unsigned bit = 1u << (n - 1);
+  if (shards_gone_ & bit) return;
+  shards_gone_ |= bit;
+  glasscount += 1;
+  const std::string shard = "mirror" + std::to_string(n);
+  if (n == 1) {
+    move(shard.c_str(), -6.47f, -4.22f, 1);
+    mech::play_sound(engine(), "mirrorsound");
+  } else {
+    mech::play_sound(engine(), "mirrorsound");
+    move(shard.c_str(), -6.47f, -4.22f, 1);
+  }
+  engine().log().info("glasscount" + eng::str(glasscount));
+  if (glasscount == 4) invoke("shownewglass", 1);
+}
+
+void bathroom::shownewglass() { move("newmirror", 0, 0, 2, 0, "levelcomplete"); }
+
+void bathroom::levelcomplete() {
+  mech::celebrate(engine(), "Gj1");
+  move("mirror", -8.216949f, 0.08027878f, 1, 1);
+  move("newmirror", -8.216949f, 0.08027878f, 1, 1);
+  move("next", 3.87f, -2.62f, 1, 1.5f);
+  mech::pulse(engine(), "next");
+  // The room is done: the store room is open from now on, even if the game is closed before
+  // the next button is tapped.
+  unlock_store(engine());
+  // The mirror in the room is whole again when the close-up goes.
+  mech::set_visible(engine(), "mirror_mended", true);
+  if (ads()) ads()->ShowInterstitialInGame();
+}
+
+void bathroom::nextlevel() {
+  unlock_store(engine());
+  mech::set_button(engine(), "next", false);
+  mech::play_sound(engine(), "Gj1");
+  GameManager& gm = GameManager::Instance();
+  gm.germcount = 8.0f;
+  gm.spunchcamod = false;
+  gm.spunchfloor = false;
+  engine().load_scene("selection");
+}
+
+void bathroom::dustarrow() { move("arrow", -0.07012892f, -2.153021f, 1); }
