@@ -46,6 +46,8 @@ SOUNDS=(
   "great_job_cheer | once | rc_cheer_say Great job!"
   # kitchen
   "kitchen_knock | loop | rc_hammering 0.5333"
+  # bathroom
+  "spray_hiss | loop | rc_spray_hiss 1.2"
 )
 
 RATE=22050
@@ -492,6 +494,16 @@ rc_cheer_say() { # the reward of a finished task: the little fanfare with the pr
     rc_say "$WORK/cs_say.wav" "$@"
     at "$WORK/cs_say_at.wav" "$WORK/cs_say.wav" 0.15
     mix "$out" "$WORK/cs_cheer.wav" 0.55 "$WORK/cs_say_at.wav" 1
+}
+
+# ---------------------------------------------------------------- bathroom
+
+rc_spray_hiss() { # the germ spray held down: a soft, steady hiss with a gentle flutter
+    local len=$2 dur
+    dur=$(awk -v l="$len" -v x="$LOOP_XFADE" 'BEGIN { print l + x }')
+    syn "$WORK/sh1.wav" "$dur" whitenoise vol 0.5 highpass 2800 lowpass 8500 tremolo 7 18
+    syn "$WORK/sh2.wav" "$dur" pinknoise vol 0.5 bandpass 1800 1.5q tremolo 3 30
+    mix "$1" "$WORK/sh1.wav" 0.8 "$WORK/sh2.wav" 0.25
 }
 
 main "$@"
