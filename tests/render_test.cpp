@@ -663,3 +663,21 @@ TEST(MixerAudio, NoDeviceMeansOneInfoLineAndSilence) {
 }
 
 }  // namespace
+
+// The first frame of a scene makes only what it shows, so the first picture comes up early;
+// what is hidden (a closed panel) is made over the next frames, before anyone opens it.
+TEST(Render, FirstFrameMakesOnlyWhatItShowsTheRestFollows) {
+  View v;
+  v.sprite("shown", {0, 0}, {2, 2});
+  eng::Object& panel = v.engine.create("panel");
+  panel.set_active(false);
+  eng::Object& inside = v.sprite("inside", {0, 0}, {3, 3}, {}, 0, "halves.svg");
+  inside.set_parent(&panel, false);
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 1);
+  for (int i = 0; i < 5; ++i) v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 2);
+  panel.set_active(true);
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 2);  // ready when the panel opens
+}

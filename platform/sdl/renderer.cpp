@@ -560,10 +560,21 @@ void Renderer::draw_text(eng::Engine& e, const eng::Object& o) {
   if (set_mods(t->tex, tx.color)) draw_whole(*t, p);
 }
 
-void Renderer::preload(eng::Engine& e) {
+bool Renderer::preload(eng::Engine& e, double budget) {
   const eng::Camera& cam = e.camera();
   const float ppu = cam.pixels_per_unit();
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  // Spread over frames, only what was never made: an image already drawn has its size, and a
+  // sprite caught mid-tween must not be forced at a passing size.
+  const bool only_new = budget >= 0;
+  auto wanted = [&](const std::string& image) {
+    if (!only_new) return true;
+    auto it = images_.find(image);
+    return it == images_.end() || (!it->second.png && it->second.svg_sizes.sizes.empty());
+  };
   for (const eng::Object* o : e.world().objects()) {
+    if (budget >= 0 && static_cast<double>(SDL_GetPerformanceCounter() - start) / freq >= budget) return false;
     if (o->destroy_pending()) continue;
     Axes ax = axes_of(*o);
     if (!(ax.sx > 1e-3f)) ax.sx = 1;  // not shown yet (a pop-in starts at scale 0)
@@ -571,19 +582,21 @@ void Renderer::preload(eng::Engine& e) {
     if (o->sprite && !o->sprite->texture) {
       const float w = o->sprite->size.x * ax.sx * ppu, h = o->sprite->size.y * ax.sy * ppu;
       if (w > 0.01f && h > 0.01f) {
-        image_texture(e.log(), e.config().root, o->sprite->image, w, h, true);
+        if (wanted(o->sprite->image)) image_texture(e.log(), e.config().root, o->sprite->image, w, h, true);
         if (o->animator)
-          for (const std::string& f : o->animator->frames) image_texture(e.log(), e.config().root, f, w, h, true);
+          for (const std::string& f : o->animator->frames)
+            if (wanted(f)) image_texture(e.log(), e.config().root, f, w, h, true);
       }
     }
-    if (o->tiled && o->tiled->tile.x > 0 && o->tiled->tile.y > 0)
+    if (o->tiled && o->tiled->tile.x > 0 && o->tiled->tile.y > 0 && wanted(o->tiled->image))
       image_texture(e.log(), e.config().root, o->tiled->image, o->tiled->tile.x * ax.sx * ppu,
                     o->tiled->tile.y * ax.sy * ppu, true);
     if (o->emitter) {
       const float side = o->emitter->size * ppu;
-      if (side > 0.01f) image_texture(e.log(), e.config().root, o->emitter->image, side, side, true);
+      if (side > 0.01f && wanted(o->emitter->image)) image_texture(e.log(), e.config().root, o->emitter->image, side, side, true);
     }
   }
+  return true;
 }
 
 void Renderer::draw(eng::Engine& e) {
@@ -596,7 +609,10 @@ void Renderer::draw(eng::Engine& e) {
     first_frame_ = false;
     scene_ = e.scene_name();
     scene_started_ = now_;
-    preload(e);
+    preload_due_ = true;
+  } else if (preload_due_) {
+    constexpr double kPreloadBudget = 0.004;  // seconds a frame: well inside a 60 Hz frame
+    preload_due_ = !preload(e, kPreloadBudget);
   }
   if (now_ - last_evict_ >= 1.0 || now_ < last_evict_) {
     last_evict_ = now_;

@@ -81,9 +81,12 @@ class Renderer {
   // Clears the screen and draws the engine's world. The camera's screen size must be the
   // renderer's output size.
   void draw(eng::Engine& engine);
-  // Rasterises the sprites of every object in the world now (draw() does this on the first
-  // frame of each scene).
-  void preload(eng::Engine& engine);
+  // Rasterises the sprites of every object in the world, hidden ones too, so that a panel that
+  // opens later does not stall its frame. With a budget (seconds) it stops once the budget is
+  // spent and returns false; calling it again goes on where it is needed. draw() runs it a
+  // little each frame from the second frame of a scene on: the first frame of a scene makes
+  // only what it shows, so the game's first picture is up as early as it can be.
+  bool preload(eng::Engine& engine, double budget = -1);
 
   const Stats& stats() const { return stats_; }
   // Textures held in the caches (images at every size, text, run-time textures).
@@ -180,6 +183,7 @@ class Renderer {
   double last_evict_ = 0;
   std::string scene_;
   bool first_frame_ = true;
+  bool preload_due_ = false;
   Stats stats_;
 };
 
