@@ -440,6 +440,14 @@ void set_field(World& world, const std::vector<Object*>& scene_objects, Behaviou
   }
 }
 
+// A collider as the scene file gives it; without a size of its own it keeps the sprite's
+// bounds that add_box gave it.
+void take_flags(Collider& c, const Collider& file) {
+  c.trigger = file.trigger;
+  c.tag = file.tag;
+  c.enabled = file.enabled;
+}
+
 void build(Engine& engine, const ObjectDesc& d, Object* parent, std::vector<Object*>& made_objects,
            std::vector<std::pair<Object*, const ObjectDesc*>>& pairs) {
   Object& o = engine.create(d.name, parent);
@@ -459,26 +467,8 @@ void build(Engine& engine, const ObjectDesc& d, Object* parent, std::vector<Obje
   o.visible = d.visible;
   o.material = d.material;
   if (!d.material.empty()) engine.world().material_offsets.try_emplace(d.material, Vec2{});
-  if (d.box) {
-    if (d.box_sized)
-      o.add_box(*d.box);
-    else {
-      Collider& c = o.add_box();
-      c.trigger = d.box->trigger;
-      c.tag = d.box->tag;
-      c.enabled = d.box->enabled;
-    }
-  }
-  if (d.box2d) {
-    if (d.box2d_sized)
-      o.add_box2d(*d.box2d);
-    else {
-      Collider& c = o.add_box2d();
-      c.trigger = d.box2d->trigger;
-      c.tag = d.box2d->tag;
-      c.enabled = d.box2d->enabled;
-    }
-  }
+  if (d.box) take_flags(o.add_box(d.box_sized ? d.box : std::nullopt), *d.box);
+  if (d.box2d) take_flags(o.add_box2d(d.box2d_sized ? d.box2d : std::nullopt), *d.box2d);
   if (d.audio) {
     o.audio = std::make_unique<AudioSource>(*d.audio);
     o.audio->bind(&engine.audio(), engine.world().next_serial());
