@@ -1,0 +1,277 @@
+#include "levels/kitchen/kitchen_drag.h"
+
+#include <optional>
+#include <string_view>
+
+#include "components/drag_follow.h"
+#include "components/fade.h"
+#include "components/feedback.h"
+#include "components/place.h"
+#include "components/region.h"
+#include "components/scene_ops.h"
+#include "levels/kitchen/dishes.h"
+#include "levels/kitchen/kitchen.h"
+#include "platform/engine.h"
+#include "shell/GameManager.h"
+
+TIDY_REGISTER(kitchen_drag);
+
+using kitchen_level::DirtyDish;
+using kitchen_level::kDirtyDishes;
+
+namespace {
+
+// The level script's holder; the tool finds it by name each time it calls a step.
+constexpr const char* kLevel = "kitchen";
+
+// Regions: x from, x to, y from, y to (world), strictly inside.
+constexpr mech::Region kShelf{1.03f, 2.73f, -0.17f, 0.89f};
+constexpr mech::Region kBasketNarrow{2.63f, 4.54f, -2.23f, -1.38f};
+constexpr mech::Region kBasketWide{2.39f, 4.54f, -2.98f, -1.38f};
+constexpr mech::Region kPipe{-0.63f, 1.01f, -0.63f, 0.95f};  // where the hammer knocks
+constexpr mech::Region kSink{-2.98f, -0.18f, -1.86f, -0.21f};
+
+constexpr float kRubFade = 0.003f;     // mud taken away per frame of rubbing with the sponge
+constexpr float kHalfClean = 0.5f;     // below this the sponge takes over from the water
+constexpr eng::Vec2 kInTheSink{-1.02f, -1.31f};  // where a dish waits for the sponge
+
+using Step = void (kitchen::*)();
+
+// The bottles, each with its step when it reaches the shelf.
+struct Bottle {
+  std::string_view name;
+  Step step;
+};
+constexpr Bottle kBottles[] = {
+    {"bottle_wine", &kitchen::bottle1}, {"g_bottle2", &kitchen::g_bottle2}, {"g_bottle1", &kitchen::g_bottle1}};
+
+// The dish set: the basket region each piece must reach (the plate and the green cup may go
+// deeper) and its step there.
+struct DishSetPiece {
+  std::string_view name;
+  const mech::Region* region;
+  Step step;
+};
+constexpr DishSetPiece kDishSet[] = {
+    {"chamcha", &kBasketNarrow, &kitchen::chamchaset}, {"b_jug", &kBasketNarrow, &kitchen::b_jugset},
+    {"w_cup", &kBasketNarrow, &kitchen::w_cupset},     {"b_cup", &kBasketNarrow, &kitchen::b_cupset},
+    {"plate", &kBasketWide, &kitchen::plateset},       {"g_cup", &kBasketWide, &kitchen::g_cupset},
+};
+
+// The new pipe pieces and their seats.
+struct PipePiece {
+  std::string_view name;
+  mech::Region seat;
+  Step step;
+};
+constexpr PipePiece kPipePieces[] = {
+    {"pipe1", {-1.47f, -0.75f, -0.26f, 0.53f}, &kitchen::setpipe1},
+    {"pipe2", {-0.16f, 1.01f, 0.02f, 0.95f}, &kitchen::setpipe2},
+    {"pipe3", {0.95f, 1.9f, -0.38f, 0.61f}, &kitchen::setpipe3},
+};
+
+// Where a released object goes back to (local to its parent), the sorting order it gets there
+// and what the arrow does: the bottles show it again, the dish set hides it, the rest leave it.
+struct Home {
+  std::string_view name;
+  eng::Vec2 at;
+  std::optional<int> order;
+  std::optional<bool> arrow;
+};
+constexpr Home kHomes[] = {
+    {"g_cup", {1.517233f, -2.098212f}, 3, false},
+    {"w_cup", {-1.023558f, -2.347955f}, 3, false},
+    {"b_cup", {-1.994373f, -2.650691f}, 3, false},
+    {"b_jug", {-0.05113721f, -2.618838f}, 3, false},
+    {"plate", {-3.461442f, -2.5471f}, 3, false},
+    {"chamcha", {1.447783f, -2.876865f}, 3, false},
+    {"bottle_wine", {-2.810503f, 0.4185631f}, 2, true},
+    {"g_bottle1", {-4.07f, 1.43f}, 2, true},
+    {"g_bottle2", {-4.452167f, 1.396251f}, 2, true},
+    {"spunch", {-4.175541f, -1.408925f}, 40, std::nullopt},
+    {"pipe1", {-1.05f, -1.27f}, std::nullopt, std::nullopt},
+    {"pipe2", {0.39f, 0.83f}, std::nullopt, std::nullopt},
+    {"pipe3", {1.17f, -1.07f}, std::nullopt, std::nullopt},
+    {"hammer", {-1.91f, -1.5f}, std::nullopt, std::nullopt},
+    {"mg_cup", {3.917301f, -0.9842466f}, std::nullopt, std::nullopt},
+    {"mb_cup", {3.011794f, -1.062986f}, std::nullopt, std::nullopt},
+    {"mw_cup", {2.06f, -1.062986f}, std::nullopt, std::nullopt},
+    {"mb_jug", {2.48f, -1.26f}, std::nullopt, std::nullopt},
+    {"mplate", {0.99f, -1.55f}, std::nullopt, std::nullopt},
+    {"mchamcha", {3.996223f, -1.460159f}, std::nullopt, std::nullopt},
+};
+
+// The row of a table that names this object, or null.
+template <class Row, size_t N>
+const Row* row_named(std::string_view name, const Row (&rows)[N]) {
+  for (const Row& r : rows)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+void show_arrow(eng::Engine& e, bool shown) { mech::set_white(e, "arrow", shown ? 1.0f : 0.0f); }
+
+// The mud sprite of a dirty dish, or null (logged) when the scene lacks it.
+eng::Object* mud_of(eng::Engine& e, const DirtyDish& d) {
+  eng::Object* m = mech::need(e, d.mud);
+  return m && m->sprite ? m : nullptr;
+}
+
+}  // namespace
+
+kitchen* kitchen_drag::level() {
+  eng::Object* o = mech::need(engine(), kLevel);
+  kitchen* k = o ? o->get<kitchen>() : nullptr;
+  if (o && !k) engine().log().error("no kitchen script on \"kitchen\"");
+  return k;
+}
+
+// ---------------------------------------------------------------- press
+
+void kitchen_drag::pointer_down() {
+  mech::grab(*this, screenPoint, offset);
+  engine().log().info("mouse down");
+  const std::string& n = object().name();
+  if (row_named(n, kBottles)) {
+    show_arrow(engine(), true);
+    mech::set_order(object(), 50);
+    if (kitchen* k = level()) k->showfitarrow();
+    mech::play_sound(engine(), "click");
+  } else if (const DirtyDish* d = kitchen_level::dirty_dish(n)) {
+    // The dish and its mud above everything while held, the mud still over the dish.
+    show_arrow(engine(), false);
+    mech::set_order(object(), 50);
+    if (eng::Object* m = mud_of(engine(), *d)) mech::set_order(*m, 51);
+    mech::play_sound(engine(), "click");
+  } else if (row_named(n, kDishSet)) {
+    show_arrow(engine(), true);
+    mech::set_order(object(), 50);
+    mech::play_sound(engine(), "click");
+  } else if (row_named(n, kPipePieces)) {
+    mech::play_sound(engine(), "click");
+    mech::set_order(object(), 50);
+  } else if (n == "spunch") {
+    mech::play_sound(engine(), "click");
+    mech::set_order(object(), 60);
+  }
+  if (!ActionDownEvent.empty()) ActionDownEvent.raise();
+}
+
+// ---------------------------------------------------------------- drag
+
+void kitchen_drag::pointer_drag() {
+  mech::follow(*this, screenPoint, offset);
+  reach_targets();
+  if (!ActionMoveEvent.empty()) ActionMoveEvent.raise();
+}
+
+void kitchen_drag::reach_targets() {
+  const eng::Vec3 at = object().position();
+  const std::string& n = object().name();
+  if (row_named(n, kBottles))
+    put_on_shelf(at);
+  else if (row_named(n, kDishSet))
+    put_in_basket(at);
+  else if (n == "hammer")
+    knock(at);
+  else if (row_named(n, kPipePieces))
+    fit_pipe(at);
+  else if (kitchen_level::dirty_dish(n))
+    wash(at);
+  else if (n == "spunch")
+    rub(at);
+}
+
+void kitchen_drag::put_on_shelf(eng::Vec3 at) {
+  if (!kShelf.contains(at)) return;
+  const Bottle& b = *row_named(object().name(), kBottles);
+  GameManager& gm = GameManager::Instance();
+  gm.bottle_count += 1.0f;
+  engine().log().info("count " + eng::str(gm.bottle_count));
+  mech::set_order(object(), 2);
+  if (kitchen* k = level()) (k->*b.step)();
+  // The last bottle is home: the arrow rests until the basket comes.
+  if (b.name == "g_bottle1") show_arrow(engine(), false);
+}
+
+void kitchen_drag::put_in_basket(eng::Vec3 at) {
+  const DishSetPiece& p = *row_named(object().name(), kDishSet);
+  if (!p.region->contains(at)) return;
+  show_arrow(engine(), false);
+  mech::set_order(object(), 3);
+  if (kitchen* k = level()) (k->*p.step)();
+}
+
+void kitchen_drag::knock(eng::Vec3 at) {
+  if (!kPipe.contains(at) || hammer) return;
+  hammer = true;
+  object().remove<kitchen_drag>();
+  if (kitchen* k = level()) k->hammer_work();
+}
+
+void kitchen_drag::fit_pipe(eng::Vec3 at) {
+  const PipePiece& p = *row_named(object().name(), kPipePieces);
+  if (!p.seat.contains(at)) return;
+  mech::set_order(object(), 5);
+  if (kitchen* k = level()) (k->*p.step)();
+}
+
+// A dirty dish held in the sink: the running water takes its mud away, frame by frame, until
+// less than half is left; then the dish settles in the sink and the sponge is handed out.
+void kitchen_drag::wash(eng::Vec3 at) {
+  if (!kSink.contains(at)) return;
+  const DirtyDish& d = *kitchen_level::dirty_dish(object().name());
+  GameManager::Instance().*d.wash_flag = true;
+  eng::Object* mud = mud_of(engine(), d);
+  if (!mud) return;
+  const bool plate = d.dish == "mplate";
+  if (mud->sprite->color.a >= kHalfClean) {
+    if (plate) engine().log().info("mud value" + eng::str(alpha));
+    // The mud's dirt level is its sprite's alpha: that alpha is the counter the fade lowers.
+    const mech::DirtSpot spot[] = {{kSink, &mud->sprite->color.a, d.mud}};
+    mech::fade_spots(engine(), at, spot, d.wash_fade);
+  } else {
+    if (plate) engine().log().info("mud value" + eng::str(alpha));
+    mech::place(engine(), object(), {.at = kInTheSink});
+    object().remove<kitchen_drag>();
+    if (kitchen* k = level()) k->spunch();
+  }
+}
+
+// The sponge in the sink rubs the mud of the dish whose wash flag is up; when the mud is gone
+// the dish is put away and the sponge goes back to its place.
+void kitchen_drag::rub(eng::Vec3 at) {
+  GameManager& gm = GameManager::Instance();
+  for (int i : kitchen_level::kRubOrder) {
+    const DirtyDish& d = kDirtyDishes[i];
+    if (!(gm.*d.wash_flag) || !kSink.contains(at)) continue;
+    eng::Object* mud = mud_of(engine(), d);
+    if (!mud) continue;
+    const mech::DirtSpot spot[] = {{kSink, &mud->sprite->color.a, d.mud}};
+    mech::fade_spots(engine(), at, spot, kRubFade);
+    if (mech::all_gone(spot)) {
+      kitchen* k = level();
+      if (k) (k->*d.put_away)();
+      object().remove<kitchen_drag>();
+      if (k) k->spuncheffect();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- release
+
+void kitchen_drag::pointer_up() {
+  engine().log().info("enter in mouse up");
+  mech::let_go(*this);
+  const std::string& n = object().name();
+  if (const Home* h = row_named(n, kHomes)) {
+    if (h->arrow) show_arrow(engine(), *h->arrow);
+    mech::snap_home(object(), h->at);
+    if (h->order) mech::set_order(object(), *h->order);
+    if (const DirtyDish* d = kitchen_level::dirty_dish(n)) {
+      mech::set_order(object(), d->order);
+      if (eng::Object* m = mud_of(engine(), *d)) mech::set_order(*m, d->mud_order);
+    }
+  }
+  if (!ActionUpEvent.empty()) ActionUpEvent.raise();
+}
