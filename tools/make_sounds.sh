@@ -48,6 +48,8 @@ SOUNDS=(
   "kitchen_knock | loop | rc_hammering 0.5333"
   # bathroom
   "spray_hiss | loop | rc_spray_hiss 1.2"
+  # store
+  "bulb_fit  | once  | rc_bulb_fit"
 )
 
 RATE=22050
@@ -504,6 +506,20 @@ rc_spray_hiss() { # the germ spray held down: a soft, steady hiss with a gentle 
     syn "$WORK/sh1.wav" "$dur" whitenoise vol 0.5 highpass 2800 lowpass 8500 tremolo 7 18
     syn "$WORK/sh2.wav" "$dur" pinknoise vol 0.5 bandpass 1800 1.5q tremolo 3 30
     mix "$1" "$WORK/sh1.wav" 0.8 "$WORK/sh2.wav" 0.25
+}
+
+# ---------------------------------------------------------------- store
+
+rc_bulb_fit() { # a bulb screwed into its socket: two little twists, then a bright "ding" as it lights
+    noise_burst "$WORK/bf_k1.wav" 0.03 whitenoise 30 bandpass 2600 2q
+    tone "$WORK/bf_k2.wav" 0.03 1900 30
+    mix "$WORK/bf_k.wav" "$WORK/bf_k1.wav" 0.6 "$WORK/bf_k2.wav" 0.3
+    at "$WORK/bf_k_b.wav" "$WORK/bf_k.wav" 0.09
+    tone "$WORK/bf_ding.wav" 0.9 1318.5 18 0.25 0 0.08
+    tone "$WORK/bf_ding2.wav" 0.9 1975.5 22 0.1
+    at "$WORK/bf_ding_at.wav" "$WORK/bf_ding.wav" 0.2
+    at "$WORK/bf_ding2_at.wav" "$WORK/bf_ding2.wav" 0.23
+    mix "$1" "$WORK/bf_k.wav" 0.8 "$WORK/bf_k_b.wav" 0.8 "$WORK/bf_ding_at.wav" 0.7 "$WORK/bf_ding2_at.wav" 0.35
 }
 
 main "$@"
