@@ -1,7 +1,7 @@
-// The kitchen played from start to end, headless, as fast as the machine allows: the level's
-// full play script (tests/scenarios/kitchen_full.play, screenshots left out) from the main menu,
-// with the test-mode adverts. Reports game seconds per wall second (the goal is at least 500)
-// and the process's peak RSS.
+// The kitchen played from start to end, headless, as fast as the machine allows (play_through.h):
+// the level's full play script (tests/scenarios/kitchen_full.play) without its screenshots and
+// adverts. Reports game seconds per wall second (the goal is at least 500) and the process's
+// peak RSS.
 //
 //   cmake -S . -B build-bench -DTIDY_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench
 //   build-bench/bench/kitchen_bench
@@ -12,7 +12,7 @@ namespace {
 
 void BM_KitchenPlayThrough(benchmark::State& state) {
   // The shelf counts its bottles in the game state and never puts the count back.
-  bench::play_through(state, TIDY_SOURCE_DIR "/tests/scenarios/kitchen_full.play",
+  bench::play_through(state, "kitchen", TIDY_SOURCE_DIR "/tests/scenarios/kitchen_full.play",
                       [] { GameManager::Instance().bottle_count = 1.0f; });
 }
 BENCHMARK(BM_KitchenPlayThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
