@@ -377,13 +377,13 @@ TEST_P(DestroyGerm, MovesOnOnceWhenTheCountReachesOne) {
   GameManager::Instance().germcount = c.start;
   Object& spray = b.trigger_at("spraygerm", {-5, 0});
   spray.add<destroygerm>();
-  std::vector<Object*> germs;
-  for (int i = 0; i < c.germs; ++i) germs.push_back(&b.collider_at("germ", {static_cast<float>(i), 0}, "germ"));
+  std::vector<eng::ObjectId> germs;
+  for (int i = 0; i < c.germs; ++i) germs.push_back(b.collider_at("germ", {static_cast<float>(i), 0}, "germ").id());
   b.r.frames(1, kStep);
   for (int i = 0; i < c.germs; ++i) {
     spray.set_position({static_cast<float>(i), 0, 0});
     b.r.frames(1, kStep);
-    EXPECT_EQ(b.r.engine.world().get(germs[static_cast<size_t>(i)]->id()), nullptr) << "germ " << i;
+    EXPECT_EQ(b.r.engine.world().get(germs[static_cast<size_t>(i)]), nullptr) << "germ " << i;
     EXPECT_EQ(b.level->showbrushes, c.showbrush_after && i + 1 >= c.showbrush_after ? 1 : 0) << "germ " << i;
   }
   EXPECT_EQ(GameManager::Instance().germcount, c.start - static_cast<float>(c.germs));
@@ -439,10 +439,11 @@ TEST_P(GlassBin, TakesInTheCrackAndStartsItsBursts) {
     p.emitter = std::make_unique<eng::ParticleEmitter>();
   }
   Object& crack = b.collider_at(c.crack, {3, 0}, "", true);
+  const eng::ObjectId id = crack.id();
   b.r.frames(1, kStep);
   crack.set_position({0.2f, 0, 0});
   b.r.frames(1, kStep);
-  EXPECT_EQ(b.r.engine.world().get(crack.id()), nullptr);
+  EXPECT_EQ(b.r.engine.world().get(id), nullptr);
   for (int n = 1; n <= 20; ++n) {
     const bool want = std::find(c.bursts.begin(), c.bursts.end(), n) != c.bursts.end();
     EXPECT_EQ(b.r.engine.find("crackParticle" + std::to_string(n))->emitter->is_playing(), want) << n;
@@ -475,15 +476,18 @@ TEST(GlassBin, ABurstStillSparklingIsNotRestarted) {
   p.emitter->rate = 0;
   p.emitter->burst = 5;
   p.emitter->lifetime = 10;
-  Object& first = b.collider_at("crack3", {0, 0}, "", true);
-  Object& second = b.collider_at("crack3", {0, 0}, "", true);
+  // Apart from the bin, so that only the calls below reach it.
+  Object& first = b.collider_at("crack3", {5, 5}, "", true);
+  Object& second = b.collider_at("crack3", {-5, 5}, "", true);
   b.r.frames(1, kStep);
   script->trigger_enter_2d({first, *first.box2d()});
   b.r.frames(1, kStep);
   ASSERT_TRUE(p.emitter->is_playing());
   EXPECT_EQ(p.emitter->particles().size(), 5u);
+  const eng::ObjectId gone = second.id();
   script->trigger_enter_2d({second, *second.box2d()});
+  EXPECT_TRUE(second.destroy_pending());
   b.r.frames(1, kStep);
   EXPECT_EQ(p.emitter->particles().size(), 5u);
-  EXPECT_TRUE(second.destroy_pending() || b.r.engine.world().get(second.id()) == nullptr);
+  EXPECT_EQ(b.r.engine.world().get(gone), nullptr);
 }
