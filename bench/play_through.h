@@ -23,13 +23,13 @@ namespace bench {
 
 inline constexpr double kPlayStep = 1.0 / 60;
 
-// The script without the commands that need a window's output or an advert on screen; empty when
-// it does not parse.
+// The script without the commands that need a window's output or the ads SDK (an advert on
+// screen, the banner's state); empty when it does not parse.
 inline eng::PlayScript level_script(const std::string& path) {
   eng::PlayParseResult p = eng::load_play_script(path);
   if (!p.ok()) return {};
   std::erase_if(p.script->commands, [](const eng::PlayCommand& c) {
-    return c.op == eng::PlayOp::Screenshot || c.op == eng::PlayOp::AdClose;
+    return c.op == eng::PlayOp::Screenshot || c.op == eng::PlayOp::AdClose || c.op == eng::PlayOp::ExpectBanner;
   });
   return *p.script;
 }
