@@ -311,6 +311,10 @@ void Engine::input_phase() {
       pointers_->fingers.push_back({e.finger, true, p, {}, {}, {}, frame_});
       f = &pointers_->fingers.back();
       input_.set_pointer(p, true);
+      // The letterbox bars show no game: a finger there touches nothing, not even what waits
+      // just off screen beyond them.
+      const Viewport v = camera_.viewport();
+      if (e.x < v.x || e.x > v.x + v.w || e.y < v.y || e.y > v.y + v.h) continue;
       const Vec3 w = camera_.screen_to_world({e.x, e.y, 0});
       Object* hit = hit_test(world_, {w.x, w.y});
       if (!hit) continue;

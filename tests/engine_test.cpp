@@ -482,3 +482,21 @@ TEST(Scene, BrokenFileChangesNothing) {
   EXPECT_EQ(r.engine.scene_name(), "fixture_other");
   EXPECT_NE(r.engine.find("other"), nullptr);
 }
+
+TEST(Pointer, TheLetterboxBarsTouchNothing) {
+  Rig r;
+  r.engine.camera().set_screen(2560, 720);  // a wide phone: bars of 740 px each side
+  Object& parked = box_object(r.engine, "parked", {7, 0});  // off screen, under the right bar
+  parked.add<Probe>();
+  Object& shown = box_object(r.engine, "shown", {4.5f, 0});
+  shown.add<Probe>();
+  r.frames(1);
+  r.down({7, 0});
+  r.frames(1);
+  r.up({7, 0});
+  r.frames(1);
+  EXPECT_FALSE(r.logged("parked down"));
+  r.down({4.5f, 0});
+  r.frames(1);
+  EXPECT_TRUE(r.logged("shown down"));
+}
