@@ -5,6 +5,8 @@
 // a second tap must not lift again.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "levels/store/store.h"
 #include "levels/store/store_drag1.h"
 #include "shell/GameManager.h"
@@ -57,6 +59,11 @@ struct BoundCase {
   bool hit;
   int nut = 0;  // for the screwdriver: the nut whose flag is up
 };
+
+// Names the case in test listings (not its bytes, which hold a pointer).
+void PrintTo(const BoundCase& c, std::ostream* os) {
+  *os << c.object << " at " << c.x << " " << c.y << (c.hit ? " in" : " out");
+}
 
 class StoreTargetBounds : public ::testing::TestWithParam<BoundCase> {};
 
