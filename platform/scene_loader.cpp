@@ -367,7 +367,7 @@ std::optional<SceneDesc> parse_scene(const std::string& text, const std::string&
     try {
       json again = json::parse(text);
       (void)again;
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a parse error, or a number too large (out_of_range)
       error = file + ": not valid JSON: " + e.what();
       return std::nullopt;
     }
