@@ -51,6 +51,17 @@ int Prefs::get_int(const std::string& key) const {
 }
 
 void Prefs::set_int(const std::string& key, int value) {
+  // The file is JSON text: a key that is not UTF-8 could never be written, and would stop every
+  // later save too, so it is refused here.
+  try {
+    (void)nlohmann::json(key).dump();
+  } catch (const nlohmann::json::type_error&) {
+    if (log_) {
+      log_->error("preference key " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                  " is not UTF-8 text; not saved");
+    }
+    return;
+  }
   values_[key] = value;
   save();
 }

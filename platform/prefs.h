@@ -20,6 +20,7 @@ class Prefs {
 
   // 0 when the key was never written.
   int get_int(const std::string& key) const;
+  // Stores and saves at once. A key that is not UTF-8 text is refused with an error line.
   void set_int(const std::string& key, int value);
   bool has(const std::string& key) const { return values_.count(key) != 0; }
   const std::map<std::string, int>& values() const { return values_; }
