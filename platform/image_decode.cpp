@@ -60,6 +60,45 @@ bool jpeg_header(std::string_view b, ImageHeader& out, std::string& error) {
   return false;
 }
 
+// A GIF's logical screen may be small while a frame announces a huge picture, and the decoder
+// allocates the frame: the size is the largest of the screen and every frame, found by walking
+// the blocks as the decoder does (extensions skipped, stray bytes between blocks ignored). A
+// file that ends before its first frame gives the screen's size; it has nothing to decode.
+bool gif_header(std::string_view b, ImageHeader& out, std::string& error) {
+  if (b.size() < 10) {
+    error = "GIF image without its header";
+    return false;
+  }
+  uint32_t w = le16(b, 6), h = le16(b, 8);
+  size_t p = 13;
+  auto skip_table = [&](uint8_t flags) {
+    if (flags & 0x80) p += static_cast<size_t>(3) << ((flags & 7) + 1);
+  };
+  auto skip_sub_blocks = [&] {  // sizes then data, up to an empty block
+    while (p < b.size() && b[p] != 0) p += 1 + static_cast<uint8_t>(b[p]);
+    ++p;
+  };
+  if (b.size() > 10) skip_table(static_cast<uint8_t>(b[10]));
+  while (p < b.size()) {
+    const uint8_t c = static_cast<uint8_t>(b[p++]);
+    if (c == 0x3B) break;  // the trailer
+    if (c == 0x21) {       // an extension: its label, then sub-blocks
+      ++p;
+      skip_sub_blocks();
+    } else if (c == 0x2C) {  // an image descriptor: left, top, width, height, flags
+      if (p + 9 > b.size()) break;
+      w = std::max(w, le16(b, p + 4));
+      h = std::max(h, le16(b, p + 6));
+      const uint8_t flags = static_cast<uint8_t>(b[p + 8]);
+      p += 9;
+      skip_table(flags);
+      ++p;  // the LZW code size
+      skip_sub_blocks();
+    }
+  }
+  return set(out, "GIF", w, h);
+}
+
 }  // namespace
 
 bool read_image_header(std::string_view b, ImageHeader& out, std::string& error) {
@@ -73,11 +112,7 @@ bool read_image_header(std::string_view b, ImageHeader& out, std::string& error)
   } else if (starts(b, "\xFF\xD8")) {
     if (!jpeg_header(b, out, error)) return false;
   } else if (starts(b, "GIF87a") || starts(b, "GIF89a")) {
-    if (b.size() < 10) {
-      error = "GIF image without its header";
-      return false;
-    }
-    set(out, "GIF", le16(b, 6), le16(b, 8));
+    if (!gif_header(b, out, error)) return false;
   } else if (starts(b, "BM")) {
     if (b.size() < 26) {
       error = "BMP image without its header";
