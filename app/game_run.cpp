@@ -9,9 +9,11 @@
 #include <system_error>
 
 #include "app/front_end.h"
+#include "app/monkey_run.h"
 #include "monetisation/Promotion.h"
 #include "platform/play_runner.h"
 #include "platform/play_script.h"
+#include "platform/recorder.h"
 #include "platform/test_ads.h"
 
 namespace app {
@@ -45,6 +47,32 @@ void report(const eng::PlayOutcome& out, const std::string& file, double step) {
   }
   std::fflush(stdout);
 }
+
+// The comment lines at the top of a recording: how to replay it, and what it started from.
+std::vector<std::string> record_header(const Options& opt, eng::Engine& engine) {
+  char num[64];
+  std::vector<std::string> h = {"Tidy Home session recorded with --record at " + std::to_string(opt.fps) +
+                                " frames a second" + (opt.play.empty() ? "" : ", playing " + opt.play) + "."};
+  std::string replay = "tidyhome --headless --play FILE --scene " + eng::PlayScriptWriter::quote(opt.scene) +
+                       " --seed " + std::to_string(opt.effective_seed());
+  if (opt.fps != 60) replay += " --fps " + std::to_string(opt.fps);
+  if (opt.offline) replay += " --offline";
+  if (opt.window_w != 1280 || opt.window_h != 720)
+    replay += " --window " + std::to_string(opt.window_w) + "x" + std::to_string(opt.window_h);
+  std::snprintf(num, sizeof num, "%g", opt.ads_fill);
+  if (opt.ads_fill != 1) replay += std::string(" --ads-fill ") + num;
+  std::snprintf(num, sizeof num, "%g", opt.ads_latency);
+  if (opt.ads_latency != 0.5) replay += std::string(" --ads-latency ") + num;
+  h.push_back("Replay it exactly with: " + replay);
+  std::string saved;
+  for (const auto& [key, value] : engine.prefs().values()) saved += " " + key + "=" + std::to_string(value);
+  h.push_back(saved.empty() ? "Saved progress at the start: none (replay with an empty or no --data-dir)."
+                            : "Saved progress at the start:" + saved + " (replay with a --data-dir holding it).");
+  if (!opt.promo_url.empty()) h.push_back("The promotion server's answers may come in other frames when replayed.");
+  return h;
+}
+
+int play(const Options& opt, const MonkeyLaunch* launch);
 
 }  // namespace
 
@@ -82,6 +110,14 @@ bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& erro
 }
 
 int run_game(const Options& opt) {
+  if (opt.monkey) return run_monkey(opt, [&opt](const MonkeyLaunch& launch) { return play(opt, &launch); });
+  return play(opt, nullptr);
+}
+
+namespace {
+
+// One run of the game in this process; `launch` when it is one launch of a monkey run.
+int play(const Options& opt, const MonkeyLaunch* launch) {
   std::optional<eng::PlayScript> script;
   if (!opt.play.empty()) {
     eng::PlayParseResult parsed = eng::load_play_script(opt.play);
@@ -99,9 +135,12 @@ int run_game(const Options& opt) {
     return 1;
   }
   eng::Engine engine(std::move(cfg));
+  std::optional<MonkeyLaunchRun> monkey;
+  if (launch) monkey.emplace(engine, opt, *launch);
   std::unique_ptr<FrontEnd> front = opt.headless ? make_headless(opt) : make_window(opt, engine, error);
   if (!front) {
     say_error(error);
+    if (monkey) monkey->failed_to_start(error);
     return 1;
   }
   engine.set_backend(&front->backend());
@@ -119,6 +158,16 @@ int run_game(const Options& opt) {
   TestAdsForPlay play_ads(ads);
   // The promotion server the promotion client asks (--promo-url; none: no promotion).
   promo_settings().server = opt.promo_url;
+  // --record: the recorder stands between the engine and the back end from the first frame on.
+  std::optional<eng::SessionRecorder> recorder;
+  if (!opt.record.empty()) {
+    recorder.emplace(front->backend(), engine);
+    if (!recorder->open(opt.record, record_header(opt, engine), error)) {
+      say_error(error);
+      return 1;
+    }
+    engine.set_backend(&*recorder);
+  }
 
   // The runner records the log from here on, so the first scene's lines count.
   std::optional<eng::PlayRunner> runner;
@@ -129,6 +178,7 @@ int run_game(const Options& opt) {
 
   if (!engine.load_scene_now(opt.scene, error)) {
     say_error(error);
+    if (monkey) monkey->failed_to_start(error);
     return 1;
   }
   front->fixed_frame(engine);  // the first scene's first frame
@@ -138,9 +188,17 @@ int run_game(const Options& opt) {
     const eng::PlayOutcome out = runner->run();
     report(out, opt.play, opt.frame_step());
     code = out.passed ? 0 : 1;
+  } else if (monkey) {
+    code = monkey->play(*front, play_ads);
   } else {
+    // A recorded session runs at the fixed step (paced by the display in a window), so that its
+    // replay sees the same frames.
     for (uint64_t n = 1; !engine.app().quit_requested() && (!opt.frames || n < *opt.frames); ++n)
-      front->free_frame(engine);
+      recorder ? front->fixed_frame(engine) : front->free_frame(engine);
+  }
+  if (recorder) {
+    recorder->finish();
+    engine.set_backend(&front->backend());
   }
 
   if (!opt.screenshot.empty()) {
@@ -151,5 +209,7 @@ int run_game(const Options& opt) {
   }
   return code;
 }
+
+}  // namespace
 
 }  // namespace app

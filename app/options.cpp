@@ -134,6 +134,21 @@ const std::vector<Flag>& flags() {
          o.ads_latency = s;
          return true;
        }},
+      {"--monkey", "SECONDS",
+       "play at random for SECONDS of game time (taps, drags, two fingers, back, network, ad closes), then print a summary",
+       [](Options& o, std::string_view v, std::string& why) {
+         double s = 0;
+         if (!to_double(v, s) || s <= 0 || s > 1e7)
+           return why = "expected seconds above 0 and at most 10000000, got \"" + std::string(v) + "\"", false;
+         o.monkey = s;
+         return true;
+       }},
+      {"--record", "FILE", "write the session (taps, presses, moves, releases, back keys, waits) as a play script for --play",
+       [](Options& o, std::string_view v, std::string& why) {
+         if (v.empty()) return why = "needs a file name", false;
+         o.record = v;
+         return true;
+       }},
       {"--contact-sheet", "DIR", "lay out every sprite of a folder on one sheet (to --screenshot or contact_sheet.png), then exit",
        [](Options& o, std::string_view v, std::string& why) {
          if (v.empty()) return why = "needs a folder", false;
@@ -156,6 +171,13 @@ bool check_combination(const Options& o, std::string& error) {
   else if (o.check_content && !o.screenshot.empty()) error = "--screenshot does not go with --check-content";
   else if (!o.play.empty() && o.frames) error = "--frames does not go with --play (the script says how long to run)";
   else if (o.headless && o.fullscreen) error = "--fullscreen needs a window, not --headless";
+  else if (tool && o.monkey) error = "--monkey does not go with --contact-sheet or --check-content";
+  else if (tool && !o.record.empty()) error = "--record does not go with --contact-sheet or --check-content";
+  else if (o.monkey && !o.play.empty()) error = "--monkey plays by itself; it does not go with --play";
+  else if (o.monkey && o.frames) error = "--frames does not go with --monkey (SECONDS says how long to play)";
+  else if (o.monkey && !o.record.empty())
+    error = "--record does not go with --monkey (a monkey run is replayed by its --monkey, --seed and --scene)";
+  else if (!o.record.empty() && o.record == o.play) error = "--record would overwrite the --play script";
   return error.empty();
 }
 
@@ -216,8 +238,8 @@ bool parse_options(int argc, const char* const* argv, Options& out, std::string&
 const char* usage_line() {
   return "usage: tidyhome [--headless] [--play FILE] [--scene NAME] [--scene-dir DIR] [--data-dir DIR] [--offline]\n"
          "                [--seed N] [--fps N] [--frames N] [--screenshot FILE] [--window WxH] [--fullscreen]\n"
-         "                [--promo-url URL] [--ads-fill P] [--ads-latency S] [--contact-sheet DIR]\n"
-         "                [--check-content] [--help]";
+         "                [--promo-url URL] [--ads-fill P] [--ads-latency S] [--monkey SECONDS] [--record FILE]\n"
+         "                [--contact-sheet DIR] [--check-content] [--help]";
 }
 
 std::string help_text() {

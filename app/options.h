@@ -3,7 +3,7 @@
 //   tidyhome [--headless] [--play FILE] [--scene NAME] [--scene-dir DIR] [--data-dir DIR]
 //            [--offline] [--seed N] [--fps N] [--frames N] [--screenshot FILE] [--window WxH]
 //            [--fullscreen] [--promo-url URL] [--ads-fill P] [--ads-latency S]
-//            [--contact-sheet DIR] [--check-content] [--help]
+//            [--monkey SECONDS] [--record FILE] [--contact-sheet DIR] [--check-content] [--help]
 //
 // A value follows its flag as the next argument or after "=" (--fps=30). A flag given twice
 // keeps the last value, except --scene-dir, which adds a folder each time.
@@ -15,6 +15,9 @@
 // - 60 frames per second; headless and play-script runs use seed 1, a window a seed from the
 //   clock (so two games differ) unless --seed.
 // - The first scene is "main menu" unless --scene.
+// - --monkey SECONDS plays randomly instead of a player (app/monkey_run.h); --record FILE writes
+//   the session as a play script (platform/recorder.h). A recorded session runs at the fixed
+//   frame step, in a window too, so that --play replays the same frames.
 // - Scenes are found by name in <root>/scenes/<name>.json, where the root is the source folder
 //   the build was made from, or the environment variable TIDY_ROOT. Each --scene-dir folder is
 //   searched first (test fixtures: --scene-dir tests/fixtures/scenes), and a name with a path
@@ -47,6 +50,8 @@ struct Options {
   std::string promo_url;
   double ads_fill = 1;
   double ads_latency = 0.5;
+  std::optional<double> monkey;  // seconds of random play (app/monkey_run.h)
+  std::string record;            // play-script file the session is written to
   std::string contact_sheet;  // a folder of sprites to lay out on one sheet
   bool check_content = false;
   bool help = false;
