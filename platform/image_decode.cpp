@@ -159,6 +159,13 @@ bool decode_image(std::string_view bytes, int max_side, DecodedImage& out, std::
             " is larger than " + std::to_string(max_side) + " px a side";
     return false;
   }
+  // The system's GIF decoder (SDL2_image 2.6) writes through a wild pointer on damaged LZW data;
+  // 55 bytes are enough (fuzz/regressions/image_decode/gif_lzw_damaged.gif). A picture from the
+  // network never reaches it.
+  if (h.format == "GIF") {
+    error = "GIF image refused: GIF pictures are not decoded (the system's GIF decoder is unsafe on damaged files)";
+    return false;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     error = std::string("cannot read the image: ") + SDL_GetError();

@@ -1,9 +1,10 @@
 // Decoding a downloaded picture into RGBA pixels, with a dimension cap checked from the file's
 // header before any pixel is decoded (a small file can announce a huge picture).
 //
-// Formats: PNG, JPEG, GIF, BMP and WebP (SDL2_image decodes them). Anything else, a header that
-// cannot be read, a side over the cap, or a decoder failure is an error with a reason; no
-// pixels are returned then. Safe to call off the main thread.
+// Formats: PNG, JPEG, BMP and WebP (SDL2_image decodes them). GIF headers are read, but GIF
+// pictures are refused: the system's GIF decoder is unsafe on damaged files. Anything else, a
+// header that cannot be read, a side over the cap, or a decoder failure is an error with a
+// reason; no pixels are returned then. Safe to call off the main thread.
 #pragma once
 #include <cstdint>
 #include <string>
