@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Runs one play script headless in a fresh data directory: run-play.sh TIDYHOME SCRIPT DATA_DIR
 set -euo pipefail
-bin=$1 script=$2 data=$3
+bin=$(realpath "$1") script=$(realpath "$2") data=$3
 rm -rf "$data"
 mkdir -p "$data"
+data=$(realpath "$data")
+# Screenshots a script takes (docs/screenshots/...) land in the data directory, so a test run
+# leaves the source tree as it was; run the game from the root to refresh the committed ones.
+mkdir -p "$data/docs/screenshots"
+cd "$data"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # A script with the line "# needs: promo-server" plays against the demo promotion server of
 # tools/promo_server.py, started on a free loopback port for this run only.
