@@ -171,9 +171,15 @@ bool decode_image(std::string_view bytes, int max_side, DecodedImage& out, std::
     error = std::string("cannot read the image: ") + SDL_GetError();
     return false;
   }
-  // The type only steers formats without a signature; ours all have one, checked above.
-  const char* type = h.format == "JPEG" ? "JPG" : h.format == "WebP" ? "WEBP" : h.format.c_str();
-  SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, type);
+  // The decoder of the format the header names, and only that one: IMG_LoadTyped_RW would try
+  // every signature SDL_image knows first, so a WebP file with "<svg" inside went to the SVG
+  // parser (fuzz/regressions/image_decode/webp_with_svg_inside.webp).
+  SDL_Surface* (*load)(SDL_RWops*) = h.format == "PNG" ? IMG_LoadPNG_RW
+                                     : h.format == "JPEG" ? IMG_LoadJPG_RW
+                                     : h.format == "BMP"  ? IMG_LoadBMP_RW
+                                                          : IMG_LoadWEBP_RW;
+  SDL_Surface* s = load(rw);
+  SDL_RWclose(rw);
   if (!s) {
     error = "cannot decode the " + h.format + " image: " + IMG_GetError();
     return false;
