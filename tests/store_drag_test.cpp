@@ -250,9 +250,10 @@ TEST(StoreShower, RinsedWhileHeldTheSprayAndTheWaterStop) {
   EXPECT_FALSE(s.at("showersound").audio->is_playing());
 }
 
-// A second tap on the fan's cover, once it has lifted, does not run front again: the towel gets
-// one tool, not two. (The cover is above the view by then; the test taps where it stands.)
-TEST(StoreCover, ASecondTapOnTheLiftedCoverChangesNothing) {
+// The cover's button is off from the moment the cover is tapped, so a second tap as it lifts
+// (or on it where it waits above the view) cannot run front again and give the towel a second
+// tool.
+TEST(StoreCover, ASecondTapOnTheLiftingCoverChangesNothing) {
   Store s;
   s.at("clean_window").set_position({-10.15345f, -0.08288519f, 0});
   s.at("bg1").button->enabled = true;  // as nut4effect leaves it after the first pass
@@ -261,14 +262,17 @@ TEST(StoreCover, ASecondTapOnTheLiftedCoverChangesNothing) {
   s.r.frames(1);
   EXPECT_FALSE(s.at("bg1").button->enabled);
   EXPECT_TRUE(GameManager::Instance().screwbool);
-  s.r.frames(70);  // the cover has lifted: calltowel
-  ASSERT_NEAR(s.at("bg1").position().y, 6.15f, 1e-4);
-  s.r.down({0, 6.15f});
-  s.r.up({0, 6.15f});
+  s.r.frames(20);  // still in view, lifting slowly at first
+  const eng::Vec3 p = s.at("bg1").position();
+  ASSERT_LT(p.y, 2.0f);
+  s.r.down({p.x, p.y});
+  s.r.up({p.x, p.y});
   s.r.frames(140);
+  EXPECT_NEAR(s.at("bg1").position().y, 6.15f, 1e-4);
   int tools = 0;
   for (auto& b : s.at("towel").behaviours()) tools += b->live() && b->class_name() == "store_drag1";
   EXPECT_EQ(tools, 1);
+  EXPECT_NEAR(s.at("towel").position().x, 2.765484f, 1e-4);
 }
 
 // After the level the store's flags are all down, so a replay in the same run starts afresh.
