@@ -50,6 +50,8 @@ std::unique_ptr<FrontEnd> make_window(const Options& opt, eng::Engine& engine, s
   w.width = opt.window_w;
   w.height = opt.window_h;
   w.fullscreen = opt.fullscreen;
+  // Sprites rasterised by an earlier run are read back instead of rasterised again.
+  if (!engine.config().data_dir.empty()) w.raster_cache = engine.config().data_dir + "/raster-cache";
   auto front = std::make_unique<WindowFrontEnd>(opt, w);
   if (!front->init(engine, error)) return nullptr;
   return front;

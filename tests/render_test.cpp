@@ -681,3 +681,101 @@ TEST(Render, FirstFrameMakesOnlyWhatItShowsTheRestFollows) {
   v.frame();
   EXPECT_EQ(v.renderer().stats().rasterised, 2);  // ready when the panel opens
 }
+
+// What lies wholly outside the view is not made for the first frame; it follows with the rest.
+TEST(Render, OffTheViewIsNotMadeForTheFirstFrame) {
+  View v;
+  v.sprite("shown", {0, 0}, {2, 2});
+  v.sprite("right", {8, 0}, {2, 2}, {}, 0, "halves.svg");
+  v.sprite("below", {0, -5}, {2, 2}, {}, 0, "top_bottom.svg");
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 1);
+  EXPECT_EQ(v.renderer().stats().culled, 2);
+  for (int i = 0; i < 5; ++i) v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 3);
+}
+
+// A turned sprite whose pivot is above the view but which reaches down into it is drawn; turned
+// the other way it points up, misses the view and is not.
+TEST(Render, ATurnedSpriteReachingIntoTheViewIsDrawn) {
+  for (const float angle : {-30.0f, 30.0f}) {
+    View v;
+    eng::Object& bar = v.sprite("bar", {0, 3.5f}, {4, 0.4f}, {1, 0, 0, 1});
+    bar.sprite->pivot = {0, 0.5f};
+    bar.set_local_euler({0, 0, angle});
+    v.frame();
+    const float rad = angle * eng::kDegToRad;
+    const float x = 3 * std::cos(rad), y = 3.5f + 3 * std::sin(rad);  // 3 units along the bar
+    if (angle < 0) {
+      EXPECT_TRUE(near(v.world(x, y), kRed)) << v.world(x, y);
+      EXPECT_EQ(v.renderer().stats().draws, 1);
+    } else {
+      EXPECT_EQ(v.renderer().stats().draws, 0);
+      EXPECT_EQ(v.renderer().stats().rasterised, 0);
+    }
+  }
+}
+
+// A fully transparent sprite (one about to fade in) is made after the first frame, ready when it shows.
+TEST(Render, AFullyTransparentSpriteIsMadeAfterTheFirstFrame) {
+  View v;
+  v.sprite("shown", {-2, 0}, {2, 2}, {0, 0, 1, 1});
+  eng::Object& fade = v.sprite("fade", {2, 0}, {2, 2}, {1, 1, 1, 0}, 0, "halves.svg");
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 1);
+  EXPECT_TRUE(near(v.world(2.5f, 0), kWhite)) << v.world(2.5f, 0);
+  for (int i = 0; i < 5; ++i) v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 2);
+  fade.sprite->color.a = 1;
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 2);
+  EXPECT_TRUE(near(v.world(2.5f, 0), kBlue)) << v.world(2.5f, 0);  // the right half of halves.svg
+}
+
+// Text wholly outside the view is not rendered; a long line whose middle is outside but whose
+// start reaches in is.
+TEST(Render, TextOffTheViewIsNotRendered) {
+  View v;
+  eng::Object& far = v.engine.create("far");
+  far.set_local_position({12, 0, 0});
+  far.text = eng::Text{"Leave the game?", 0.36f, {0, 0, 0, 1}, 0, true};
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 0);
+  EXPECT_EQ(v.renderer().stats().culled, 1);
+  eng::Object& reaching = v.engine.create("reaching");
+  reaching.set_local_position({8, 0, 0});
+  reaching.text = eng::Text{"A long line of words that starts well inside the view", 0.5f, {0, 0, 0, 1}, 0, false};
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 1);
+  EXPECT_EQ(v.renderer().stats().draws, 1);
+  bool dark = false;  // some of its letters inside the view
+  for (float x = 2.5f; x < 4.7f && !dark; x += 0.02f)
+    for (float y = -0.2f; y < 0.2f && !dark; y += 0.02f) dark = v.world(x, y).r < 128;
+  EXPECT_TRUE(dark);
+}
+
+// The first frame makes every raster it shows at once (on worker threads): each image and size
+// once, and the picture is the one later frames draw from the caches.
+TEST(Render, TheFirstFrameMakesWhatItShowsAtOnceAndDrawsItAll) {
+  View v(640, 360);
+  const char* images[] = {"halves.svg", "top_bottom.svg", "white.svg"};
+  for (int i = 0; i < 12; ++i) {
+    const float size = 0.5f + 0.4f * static_cast<float>(i % 4);
+    v.sprite("s" + std::to_string(i), {-4.0f + 0.7f * static_cast<float>(i), 1.5f - 0.25f * static_cast<float>(i)},
+             {size, size}, {1, 1, 1, 1}, i, images[i % 3]);
+  }
+  v.sprite("twin", {3.7f, -1.25f}, {0.5f, 0.5f}, {1, 1, 1, 1}, 20, "halves.svg");  // s0's image and size
+  v.frame();
+  // One size of each image: the other sprites of an image are drawn from it until their own
+  // sizes have been asked for a while (see AScaleTweenUsesCachedSizesUntilASizeHolds).
+  const int made = v.renderer().stats().rasterised;
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(v.renderer().stats().draws, 13);
+  EXPECT_TRUE(v.errors.empty());
+  const SDL_Surface* s = v.out.surface();
+  const std::vector<uint8_t> first(static_cast<const uint8_t*>(s->pixels),
+                                   static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(s->pitch) * s->h);
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, made);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), static_cast<const uint8_t*>(v.out.surface()->pixels)));
+}

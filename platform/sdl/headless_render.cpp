@@ -4,11 +4,12 @@
 #include <SDL2/SDL_image.h>
 
 #include "platform/engine.h"
+#include "platform/sdl/raster_cache.h"
 #include "platform/sdl/renderer.h"
 
 namespace sdl {
 
-SurfaceRenderer::SurfaceRenderer() = default;
+SurfaceRenderer::SurfaceRenderer(std::string raster_cache) : raster_cache_(std::move(raster_cache)) {}
 
 SurfaceRenderer::~SurfaceRenderer() {
   renderer_.reset();  // its textures belong to the SDL renderer
@@ -40,6 +41,7 @@ bool SurfaceRenderer::draw(eng::Engine& engine, std::string& error) {
       return false;
     }
     renderer_ = std::make_unique<Renderer>(sdl_);
+    if (!raster_cache_.empty()) renderer_->set_raster_cache(std::make_unique<RasterCache>(raster_cache_));
   }
   renderer_->draw(engine);
   SDL_RenderPresent(sdl_);  // the software renderer writes through to the surface

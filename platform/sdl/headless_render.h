@@ -18,7 +18,8 @@ class Renderer;
 // Draws frames into a surface. Keeping one alive keeps its image caches between frames.
 class SurfaceRenderer {
  public:
-  SurfaceRenderer();
+  // `raster_cache`: the folder of a disk cache of SVG rasters; empty (the default): none.
+  explicit SurfaceRenderer(std::string raster_cache = {});
   ~SurfaceRenderer();
   SurfaceRenderer(const SurfaceRenderer&) = delete;
   SurfaceRenderer& operator=(const SurfaceRenderer&) = delete;
@@ -33,6 +34,7 @@ class SurfaceRenderer {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  std::string raster_cache_;
 };
 
 // Draws the engine's current world and writes it to `path` as a PNG; false with a reason.

@@ -4,11 +4,14 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -26,8 +29,16 @@ constexpr double kWantedGap = 0.5;        // a longer pause starts the count aga
 constexpr float kImageSlack = 1.42f;      // a cached size up to this much larger is used as is
 constexpr int kMaxRaster = 4096;
 constexpr int kMaxTextPx = 512;
+constexpr unsigned kMaxRasterThreads = 8;
+constexpr float kCullMargin = 2;  // pixels: linear filtering reaches a little past the rectangle
+// Bounds of a text in ems, known before the font is opened: no DejaVu glyph is wider than 1.5 em
+// for each byte of its UTF-8 code, nor a line taller than 1.5 em.
+constexpr float kTextEmsPerByte = 1.5f, kTextLineEms = 1.5f;
 
 Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Whether a colour leaves anything on screen (set_mods draws nothing at alpha byte 0).
+bool shows(eng::Color c, float alpha_scale = 1) { return to_byte(std::clamp(c.a, 0.0f, 1.0f) * alpha_scale) != 0; }
 
 float frac(float v) {
   float f = v - std::floor(v);
@@ -71,7 +82,6 @@ int Renderer::raster_size(float pixels) {
 
 Renderer::Renderer(SDL_Renderer* sdl, std::string font_dir) : sdl_(sdl), font_dir_(std::move(font_dir)) {
   if (font_dir_.empty()) font_dir_ = default_font_dir();
-  ttf_ok_ = TTF_Init() == 0;
 }
 
 Renderer::~Renderer() {
@@ -82,11 +92,14 @@ Renderer::~Renderer() {
   for (auto& [k, set] : texts_)
     for (auto& [px, t] : set.sizes) free_tex(t);
   for (auto& [id, r] : runtime_) free_tex(r.t);
+  made_.clear();
   free_tex(magenta_);
   for (TTF_Font*& f : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttf_ok_) TTF_Quit();
 }
+
+void Renderer::set_raster_cache(std::unique_ptr<RasterCache> cache) { cache_ = std::move(cache); }
 
 void Renderer::free_tex(Tex& t) {
   if (t.tex) SDL_DestroyTexture(t.tex);
@@ -136,15 +149,31 @@ Renderer::Placement Renderer::place(eng::Vec2 pos, float w, float h, eng::Vec2 p
   return p;
 }
 
+// Off the view when the turned rectangle's bounding box misses the clip rectangle.
 bool Renderer::culled(const Placement& p) const {
-  const float r = std::hypot(p.w, p.h);
-  return p.px + r < static_cast<float>(clip_.x) || p.px - r > static_cast<float>(clip_.x + clip_.w) ||
-         p.py + r < static_cast<float>(clip_.y) || p.py - r > static_cast<float>(clip_.y + clip_.h);
+  const double a = p.angle * (3.14159265358979323846 / 180.0);
+  const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool first = true;
+  for (const float x : {-p.pivot_x, p.w - p.pivot_x})
+    for (const float y : {-p.pivot_y, p.h - p.pivot_y}) {
+      const float rx = x * c - y * s, ry = x * s + y * c;  // SDL turns clockwise on screen
+      x0 = first ? rx : std::min(x0, rx);
+      x1 = first ? rx : std::max(x1, rx);
+      y0 = first ? ry : std::min(y0, ry);
+      y1 = first ? ry : std::max(y1, ry);
+      first = false;
+    }
+  if (!std::isfinite(x0 + x1 + y0 + y1)) return false;
+  return p.px + x1 < static_cast<float>(clip_.x) - kCullMargin ||
+         p.px + x0 > static_cast<float>(clip_.x + clip_.w) + kCullMargin ||
+         p.py + y1 < static_cast<float>(clip_.y) - kCullMargin ||
+         p.py + y0 > static_cast<float>(clip_.y + clip_.h) + kCullMargin;
 }
 
 void Renderer::draw_piece(SDL_Texture* t, const SDL_Rect& src, float lx0, float ly0, float lx1, float ly1,
                           const Placement& p) {
-  if (src.w <= 0 || src.h <= 0 || lx1 <= lx0 || ly1 <= ly0) return;
+  if (gathering_ || src.w <= 0 || src.h <= 0 || lx1 <= lx0 || ly1 <= ly0) return;
   if (p.flip_h) std::tie(lx0, lx1) = std::pair(1 - lx1, 1 - lx0);
   if (p.flip_v) std::tie(ly0, ly1) = std::pair(1 - ly1, 1 - ly0);
   const SDL_FRect dst{p.px - p.pivot_x + lx0 * p.w, p.py - p.pivot_y + ly0 * p.h, (lx1 - lx0) * p.w, (ly1 - ly0) * p.h};
@@ -198,10 +227,17 @@ const Renderer::Tex* Renderer::pick(Sized& set, int want, float max_ratio, bool 
       make_now = now_ - w->second.first >= kWantedFor;
     }
   }
+  if (make_now && gathering_) {
+    // Recorded for the workers; an empty entry stands for it for the rest of the dry run, so
+    // that later picks of this image decide as they will in the real run.
+    make(want);
+    set.sizes[want].size = want;
+    return nullptr;
+  }
   if (make_now) {
-    set.wanted.erase(want);
     Tex t = make(want);
     if (!t.tex) return nullptr;
+    set.wanted.erase(want);
     ++stats_.rasterised;
     t.last_used = now_;
     t.size = want;
@@ -273,9 +309,20 @@ const Renderer::Tex* Renderer::image_texture(eng::Log& log, const std::string& r
   const int want = raster_size(need);
   const Tex* t = pick(img->svg_sizes, want, kImageSlack, force, [&](int width) {
     Tex out;
-    SDL_RWops* rw = SDL_RWFromConstMem(img->svg.data(), static_cast<int>(img->svg.size()));
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    if (gathering_) {
+      requests_.push_back({image, &img->svg, width, {}});
+      return out;
+    }
+    Made m;
+    auto ready = made_.find({image, width});
+    if (ready != made_.end()) {
+      m = std::move(ready->second);
+      made_.erase(ready);
+    } else {
+      m.raster = rasterise(img->svg, width, m.error);
+    }
+    SDL_Surface* s = m.raster.get();
+    if (!s) SDL_SetError("%s", m.error.c_str());
     if (s && s->w > 0 && s->h > 0) {
       out.tex = SDL_CreateTextureFromSurface(sdl_, s);
       out.w = s->w;
@@ -290,10 +337,49 @@ const Renderer::Tex* Renderer::image_texture(eng::Log& log, const std::string& r
       SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(out.tex, SDL_ScaleModeLinear);
     }
-    if (s) SDL_FreeSurface(s);
     return out;
   });
-  return img->broken ? nullptr : t;
+  return img->broken || gathering_ ? nullptr : t;
+}
+
+Raster Renderer::rasterise(const std::string& svg, int width, std::string& error) const {
+  if (cache_)
+    if (Raster r = cache_->load(svg, width)) return r;
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!s) error = SDL_GetError();
+  else if (cache_ && s->w > 0 && s->h > 0) cache_->store(svg, width, s);
+  return Raster(s);
+}
+
+void Renderer::make_gathered() {
+  const size_t n = requests_.size();
+  if (n == 0) return;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n;) {
+      Request& r = requests_[i];
+      r.made.raster = rasterise(*r.svg, r.width, r.made.error);
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t helpers = std::min<size_t>(n - 1, std::min(cores, kMaxRasterThreads) - 1);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back([&] {
+        work();
+        SDL_TLSCleanup();  // SDL's per-thread error text
+      });
+    } catch (const std::system_error&) {
+      break;  // no more threads: the rest is done here
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  for (Request& r : requests_) made_[{r.image, r.width}] = std::move(r.made);
+  requests_.clear();
 }
 
 const Renderer::Tex* Renderer::runtime_texture(eng::Engine& e, eng::TextureId id) {
@@ -333,6 +419,11 @@ const Renderer::Tex* Renderer::runtime_texture(eng::Engine& e, eng::TextureId id
 
 TTF_Font* Renderer::font(eng::Log& log, bool bold) {
   const int i = bold ? 1 : 0;
+  if (!ttf_tried_) {  // on the first text, so a first frame without text skips FreeType
+    ttf_tried_ = true;
+    ttf_ok_ = TTF_Init() == 0;
+    if (!ttf_ok_) log.error(std::string("fonts cannot be used: ") + TTF_GetError() + "; text is not drawn");
+  }
   if (fonts_[i] || font_failed_[i] || !ttf_ok_) return fonts_[i];
   std::string path = font_dir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
   fonts_[i] = TTF_OpenFont(path.c_str(), 32);
@@ -440,6 +531,7 @@ void Renderer::draw_sprite(eng::Engine& e, const eng::Object& o) {
     ++stats_.culled;
     return;
   }
+  if (!shows(s.color) || (gathering_ && s.texture)) return;
   const Tex* t = s.texture ? runtime_texture(e, s.texture) : image_texture(e.log(), e.config().root, s.image, w, h, false);
   if (!t) {
 #ifndef NDEBUG
@@ -483,6 +575,7 @@ void Renderer::draw_tiled(eng::Engine& e, const eng::Object& o) {
     ++stats_.culled;
     return;
   }
+  if (!shows(s.color)) return;
   const float tw = s.tile.x * ax.sx * ppu_, th = s.tile.y * ax.sy * ppu_;
   const Tex* t = image_texture(e.log(), e.config().root, s.image, tw, th, false);
   if (!t) {
@@ -527,6 +620,8 @@ void Renderer::draw_particles(eng::Engine& e, const eng::Object& o) {
       ++stats_.culled;
       continue;
     }
+    const float fade = std::clamp(1.0f - pt.age / pt.life, 0.0f, 1.0f);
+    if (!shows(em.color, fade)) continue;
     const Tex* t = image_texture(e.log(), e.config().root, em.image, w, h, false);
     if (!t) {
 #ifndef NDEBUG
@@ -534,24 +629,41 @@ void Renderer::draw_particles(eng::Engine& e, const eng::Object& o) {
 #endif
       continue;
     }
-    const float fade = std::clamp(1.0f - pt.age / pt.life, 0.0f, 1.0f);
     if (set_mods(t->tex, em.color, fade)) draw_whole(*t, p);
   }
 }
 
 void Renderer::draw_text(eng::Engine& e, const eng::Object& o) {
   const eng::Text& tx = *o.text;
-  if (tx.text.empty()) return;
+  if (tx.text.empty() || gathering_ || !shows(tx.color)) return;
   const Axes ax = axes_of(o);
   const float want = tx.size * ax.sy * ppu_;
   if (!(want >= 1.0f) || !(ax.sx > 0)) return;
+  const eng::Vec3 sp = e.camera().world_to_screen(o.position());
+  {
+    // Off the view even at its widest: not worth rendering (nor opening the font for).
+    size_t lines = 1, longest = 0, run = 0;
+    for (const char c : tx.text) {
+      if (c == '\n') {
+        ++lines;
+        run = 0;
+      } else {
+        longest = std::max(longest, ++run);
+      }
+    }
+    const float bw = (static_cast<float>(longest) * kTextEmsPerByte + 1) * want * (ax.sx / ax.sy);
+    const float bh = (static_cast<float>(lines) * kTextLineEms + 1) * want;
+    if (culled(place({sp.x, sp.y}, bw, bh, {0.5f, 0.5f}, ax, false, false))) {
+      ++stats_.culled;
+      return;
+    }
+  }
   const int px = std::min(kMaxTextPx, static_cast<int>(std::lround(want)));
   const Tex* t = text_texture(e.log(), tx.text, px, tx.bold);
   if (!t) return;
   // A stand-in of another size is scaled to the size wanted; x follows the object's x scale.
   const float k = want / static_cast<float>(t->size);
   const float h = static_cast<float>(t->h) * k, w = static_cast<float>(t->w) * k * (ax.sx / ax.sy);
-  const eng::Vec3 sp = e.camera().world_to_screen(o.position());
   const Placement p = place({sp.x, sp.y}, w, h, {0.5f, 0.5f}, ax, false, false);
   if (culled(p)) {
     ++stats_.culled;
@@ -605,7 +717,8 @@ void Renderer::draw(eng::Engine& e) {
   const eng::Camera& cam = e.camera();
   ppu_ = cam.pixels_per_unit();
 
-  if (first_frame_ || e.scene_name() != scene_) {
+  const bool scene_starts = first_frame_ || e.scene_name() != scene_;
+  if (scene_starts) {
     first_frame_ = false;
     scene_ = e.scene_name();
     scene_started_ = now_;
@@ -650,14 +763,27 @@ void Renderer::draw(eng::Engine& e) {
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     return std::tie(a.order, a.created, a.kind) < std::tie(b.order, b.created, b.kind);
   });
-  for (const Item& it : items) {
-    switch (it.kind) {
-      case kTiled: draw_tiled(e, *it.obj); break;
-      case kSprite: draw_sprite(e, *it.obj); break;
-      case kParticles: draw_particles(e, *it.obj); break;
-      case kText: draw_text(e, *it.obj); break;
+  auto run = [&] {
+    for (const Item& it : items) {
+      switch (it.kind) {
+        case kTiled: draw_tiled(e, *it.obj); break;
+        case kSprite: draw_sprite(e, *it.obj); break;
+        case kParticles: draw_particles(e, *it.obj); break;
+        case kText: draw_text(e, *it.obj); break;
+      }
     }
+  };
+  if (scene_starts) {
+    // A scene's first frame often needs many new rasters: a dry run finds them, workers make them.
+    gathering_ = true;
+    run();
+    gathering_ = false;
+    for (auto& [name, img] : images_) std::erase_if(img.svg_sizes.sizes, [](const auto& kv) { return !kv.second.tex; });
+    stats_.draws = stats_.culled = 0;
+    make_gathered();
   }
+  run();
+  made_.clear();  // (anything made for the dry run but not drawn after all)
   SDL_RenderSetClipRect(sdl_, nullptr);
 }
 

@@ -18,8 +18,12 @@
 //   rasterised only once a sprite has asked for it for a quarter of a second, or when there is
 //   no size of that image at all. Nothing is rasterised every frame.
 // - PNG is loaded once with IMG_Load.
-// - On the first frame of a scene, the sprites of every object in the world (active or not) are
-//   rasterised at their size, so objects shown later do not stall a frame.
+// - The first frame of a scene makes only what it shows, all of it at once on worker threads;
+//   from the second frame on, the sprites of every other object in the world (active or not)
+//   follow a few milliseconds a frame, so objects shown later do not stall a frame. What lies
+//   wholly outside the view or is fully transparent is not shown, so not made for it.
+// - With a raster cache (set_raster_cache), SVG rasters are read from disk when an earlier run
+//   made them, and written there when made (see raster_cache.h).
 // - Sizes not used for 5 s are evicted when they were last used before the current scene began
 //   or another size of the same image has been used since; text not drawn for 5 s and run-time
 //   textures not drawn for 5 s (or released from the TextureStore) are evicted too.
@@ -41,12 +45,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/parts.h"
+#include "platform/sdl/raster_cache.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -88,6 +95,11 @@ class Renderer {
   // only what it shows, so the game's first picture is up as early as it can be.
   bool preload(eng::Engine& engine, double budget = -1);
 
+  // SVG rasters are read from and written to `cache` from now on; null: no disk cache (the
+  // default, so headless runs and tests touch no disk unless they ask).
+  void set_raster_cache(std::unique_ptr<RasterCache> cache);
+  RasterCache* raster_cache() const { return cache_.get(); }
+
   const Stats& stats() const { return stats_; }
   // Textures held in the caches (images at every size, text, run-time textures).
   size_t cached_textures() const;
@@ -116,6 +128,11 @@ class Renderer {
     float aspect = 1;  // width / height
     Tex png_tex;
     Sized svg_sizes;
+  };
+  // An SVG raster made off the main thread, waiting for its texture.
+  struct Made {
+    Raster raster;
+    std::string error;  // why there is none
   };
   struct RuntimeTex {
     Tex t;
@@ -161,6 +178,11 @@ class Renderer {
   // or else the nearest while `make` is not yet called (see the header comment).
   template <class Make>
   const Tex* pick(Sized& set, int want, float max_ratio, bool force, Make make);
+  // The raster of `svg` at `width`: from the disk cache, else rasterised (and cached). Safe on
+  // any thread. Null with `error` on failure.
+  Raster rasterise(const std::string& svg, int width, std::string& error) const;
+  // Rasterises the requests gathered from a dry run of the frame, in parallel.
+  void make_gathered();
   const Tex& magenta();
   bool set_mods(SDL_Texture* t, eng::Color c, float alpha_scale = 1);
   TTF_Font* font(eng::Log& log, bool bold);
@@ -169,6 +191,7 @@ class Renderer {
 
   SDL_Renderer* sdl_;
   std::string font_dir_;
+  bool ttf_tried_ = false;
   bool ttf_ok_ = false;
   TTF_Font* fonts_[2] = {nullptr, nullptr};
   bool font_failed_[2] = {false, false};
@@ -184,6 +207,18 @@ class Renderer {
   std::string scene_;
   bool first_frame_ = true;
   bool preload_due_ = false;
+  // A dry run of the frame (the first of a scene) collects the SVG rasters it would make, so they
+  // are made in parallel before the real run draws.
+  bool gathering_ = false;
+  struct Request {
+    std::string image;
+    const std::string* svg;
+    int width;
+    Made made;
+  };
+  std::vector<Request> requests_;
+  std::map<std::pair<std::string, int>, Made> made_;
+  std::unique_ptr<RasterCache> cache_;
   Stats stats_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/raster_cache.h"
 #include "platform/sdl/renderer.h"
 
 namespace sdl {
@@ -48,6 +49,7 @@ bool SdlBackend::init(eng::Engine& engine, std::string& error) {
     return false;
   }
   renderer_ = std::make_unique<Renderer>(sdl_);
+  if (!opt_.raster_cache.empty()) renderer_->set_raster_cache(std::make_unique<RasterCache>(opt_.raster_cache));
   update_screen(engine);
   engine.log().info("video: " + renderer_name() + " renderer, " + std::to_string(out_w_) + "x" +
                     std::to_string(out_h_) + " pixels");

@@ -39,6 +39,7 @@ struct WindowOptions {
   bool vsync = true;
   bool software = false;           // SDL's software renderer even when there is a GPU
   bool sound = true;               // false: no mixer, silent
+  std::string raster_cache;        // folder of the SVG raster cache; empty: none
   std::string title = "Tidy Home";
 };
 

@@ -1,0 +1,83 @@
+// A disk cache of rasterised SVG sprites: the exact pixels IMG_LoadSizedSVG_RW made from an SVG
+// file's bytes at a raster width, read back on a later start instead of rasterising again
+// (a full-screen background takes ~50 ms to rasterise, ~1 ms to read).
+//
+// - Key: a 128-bit hash of the SVG's bytes, their length, the raster width and SDL_image's version
+//   (another rasteriser may draw other pixels). File: DIR/<hash>-<width>.raster, a fixed header
+//   then the rows, tightly packed, in the surface's 32-bit pixel format.
+// - Written atomically: a temporary file of this process, then rename, so a reader sees a whole
+//   file or none.
+// - A file that is short, of another key or whose pixels do not match the header's checksum is
+//   ignored; the next store replaces it.
+// - The folder is kept under a total size: after a store, the files used longest ago go (a hit
+//   refreshes a file's time) until the rest fit.
+// - A file read back is mapped, not copied: its pixels go straight to the texture.
+// - Thread-safe: sprites may be loaded and stored from worker threads.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct SDL_Surface;
+
+namespace sdl {
+
+// A raster in memory, owned: a surface of its own, or one over a cache file's mapped pixels.
+class Raster {
+ public:
+  Raster() = default;
+  explicit Raster(SDL_Surface* s) : surface_(s) {}
+  Raster(Raster&& o) noexcept { *this = std::move(o); }
+  Raster& operator=(Raster&& o) noexcept;
+  ~Raster() { reset(); }
+  Raster(const Raster&) = delete;
+  Raster& operator=(const Raster&) = delete;
+
+  SDL_Surface* get() const { return surface_; }
+  explicit operator bool() const { return surface_ != nullptr; }
+  void reset();
+
+ private:
+  friend class RasterCache;
+  SDL_Surface* surface_ = nullptr;
+  void* map_ = nullptr;
+  size_t map_bytes_ = 0;
+};
+
+class RasterCache {
+ public:
+  static constexpr uint64_t kDefaultMaxBytes = 64ull << 20;
+
+  // `dir` is made when first stored into.
+  explicit RasterCache(std::string dir, uint64_t max_bytes = kDefaultMaxBytes);
+
+  // The raster stored for (svg, width), or an empty one (none, or an unusable file).
+  Raster load(std::string_view svg, int width);
+  // Keeps `s` as the raster of (svg, width); false if it cannot be written (the game goes on).
+  bool store(std::string_view svg, int width, const SDL_Surface* s);
+
+  const std::string& dir() const { return dir_; }
+  // The file (svg, width) is kept in.
+  std::string path_of(std::string_view svg, int width) const;
+
+  struct Stats {
+    int hits = 0, misses = 0, stores = 0, removed = 0;
+  };
+  Stats stats() const;
+
+ private:
+  void trim();
+
+  std::string dir_;
+  uint64_t max_bytes_;
+  mutable std::mutex mu_;
+  bool dir_made_ = false;
+  bool sized_ = false;     // total_ counted from the folder
+  uint64_t total_ = 0;     // bytes in the folder, as far as this process knows
+  uint64_t temp_seq_ = 0;  // temporary file names within this process
+  Stats stats_;
+};
+
+}  // namespace sdl
