@@ -18,6 +18,7 @@
 #include "platform/sdl/headless_render.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/renderer.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/url_opener.h"
 
 namespace {
@@ -660,6 +661,80 @@ TEST(MixerAudio, NoDeviceMeansOneInfoLineAndSilence) {
   EXPECT_EQ(l.info[0].rfind("audio: no sound device (", 0), 0u) << l.info[0];
   EXPECT_NE(l.info[0].find("), running silently"), std::string::npos) << l.info[0];
   EXPECT_TRUE(l.errors.empty());
+}
+
+// The window opens its sound device after the first frame: what was asked before is done then.
+TEST(MixerAudio, OpenedLaterItDoesWhatWasAskedMeanwhileInOrder) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  Lines l;
+  sdl::MixerAudio mix(l.log, false);
+  EXPECT_FALSE(mix.open());
+  const std::string clip = write_wav("mixer_later.wav", 30);
+  mix.play(1, clip, 1, true, false);
+  mix.play(2, clip, 1, true, false);
+  mix.stop(2);  // stopped before the device opened: it never sounds
+  mix.set_volume(1, 0.25f);
+  mix.play(3, clip, 0.5f, true, true);
+  EXPECT_FALSE(mix.playing(1));
+  EXPECT_TRUE(l.info.empty());
+  mix.open_device();
+  if (!mix.open()) GTEST_SKIP() << "no audio driver: " << (l.info.empty() ? "" : l.info[0]);
+  ASSERT_GE(mix.channel_of(1), 0);
+  EXPECT_EQ(Mix_Volume(mix.channel_of(1), -1), 32);
+  EXPECT_FALSE(mix.playing(2));
+  EXPECT_TRUE(mix.playing(3));
+  EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+  int busy = 0;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) busy += Mix_Playing(ch) != 0;
+  EXPECT_EQ(busy, 1);
+  mix.open_device();  // once only: nothing is played again
+  busy = 0;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) busy += Mix_Playing(ch) != 0;
+  EXPECT_EQ(busy, 1);
+  EXPECT_TRUE(l.errors.empty());
+}
+
+TEST(MixerAudio, OpenedLaterWithNoDeviceSaysSoOnceThenAndStaysSilent) {
+  Lines l;
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    sdl::MixerAudio mix(l.log, false);
+    mix.play(1, write_wav("mixer_later_short.wav", 0.1f), 1, false, false);
+    EXPECT_TRUE(l.info.empty());
+    mix.open_device();
+    EXPECT_FALSE(mix.open());
+    EXPECT_FALSE(mix.playing(1));
+    mix.play(2, write_wav("mixer_later_short.wav", 0.1f), 1, false, false);
+    mix.open_device();
+  }
+  ASSERT_EQ(l.info.size(), 1u);
+  EXPECT_EQ(l.info[0].rfind("audio: no sound device (", 0), 0u) << l.info[0];
+  EXPECT_TRUE(l.errors.empty());
+}
+
+// SDL's dummy video driver gives a window with a software renderer, enough for the back end.
+TEST(SdlBackend, TheSoundDeviceOpensOnceTheFirstFrameIsUp) {
+  ScopedEnv video("SDL_VIDEODRIVER", "dummy");
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  eng::Engine engine(eng::EngineConfig{kRoot, "", {}, 1, false});
+  engine.log().set_stdout(false);
+  sdl::WindowOptions opt;
+  opt.width = 320;
+  opt.height = 180;
+  opt.vsync = false;
+  auto backend = std::make_unique<sdl::SdlBackend>(opt);
+  std::string error;
+  if (!backend->init(engine, error)) GTEST_SKIP() << "no dummy window: " << error;
+  engine.set_backend(backend.get());
+  ASSERT_NE(backend->mixer(), nullptr);
+  EXPECT_FALSE(backend->mixer()->open());
+  engine.frame(1.0 / 60);  // the first frame: drawn and presented before any sound device
+  EXPECT_FALSE(backend->mixer()->open());
+  engine.frame(1.0 / 60);
+  const bool opened = backend->mixer()->open();
+  engine.set_backend(nullptr);
+  backend.reset();
+  if (!opened) GTEST_SKIP() << "no audio driver";
 }
 
 }  // namespace

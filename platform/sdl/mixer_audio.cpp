@@ -16,7 +16,13 @@ constexpr int kChannels = 24;
 int mix_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 }  // namespace
 
-MixerAudio::MixerAudio(eng::Log& log) : log_(log) {
+MixerAudio::MixerAudio(eng::Log& log, bool open_now) : log_(log) {
+  if (open_now) open_device();
+}
+
+void MixerAudio::open_device() {
+  if (tried_) return;
+  tried_ = true;
   std::string why;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
@@ -33,9 +39,19 @@ MixerAudio::MixerAudio(eng::Log& log) : log_(log) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       audio_subsystem_ = false;
     }
+    pending_.clear();
     return;
   }
   owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kChannels)), 0);
+  std::vector<Pending> calls;
+  calls.swap(pending_);
+  for (const Pending& c : calls) {
+    switch (c.kind) {
+      case Pending::Play: play(c.key, c.path, c.volume, c.loop, c.music); break;
+      case Pending::Stop: stop(c.key); break;
+      case Pending::Volume: set_volume(c.key, c.volume); break;
+    }
+  }
 }
 
 MixerAudio::~MixerAudio() {
@@ -93,6 +109,7 @@ bool MixerAudio::playing(uint64_t key) const {
 }
 
 void MixerAudio::play(uint64_t key, const std::string& path, float volume, bool loop, bool is_music) {
+  if (!tried_) pending_.push_back({Pending::Play, key, path, volume, loop, is_music});
   if (!open_) return;
   if (is_music) {
     Mix_Music* m = music(path);
@@ -121,6 +138,7 @@ void MixerAudio::play(uint64_t key, const std::string& path, float volume, bool 
 }
 
 void MixerAudio::stop(uint64_t key) {
+  if (!tried_) pending_.push_back({Pending::Stop, key, {}, 0, false, false});
   if (!open_) return;
   if (key != 0 && key == music_key_) {
     Mix_HaltMusic();
@@ -138,6 +156,7 @@ void MixerAudio::stop(uint64_t key) {
 }
 
 void MixerAudio::set_volume(uint64_t key, float volume) {
+  if (!tried_) pending_.push_back({Pending::Volume, key, {}, volume, false, false});
   if (!open_) return;
   if (key != 0 && key == music_key_) {
     Mix_VolumeMusic(mix_volume(volume));

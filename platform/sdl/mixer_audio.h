@@ -9,6 +9,9 @@
 // - Volume 0..1 maps to 0..128 (MIX_MAX_VOLUME).
 // - No sound device (SDL_AUDIODRIVER=dummy is a device; a failing one is not): one info line
 //   "audio: no sound device (...), running silently" and every call does nothing.
+// - Opened later (open_now false): the window opens its sound device once the first frame is up,
+//   so start-up does not wait for the device; what is played, stopped or turned up before then
+//   is done, in order, when the device opens.
 // - A file that cannot be decoded is reported once; a missing or unreadable one is not reported
 //   here, the engine's audio system already does that when the clip is first played.
 #pragma once
@@ -30,7 +33,7 @@ namespace sdl {
 
 class MixerAudio : public eng::AudioOut {
  public:
-  explicit MixerAudio(eng::Log& log);
+  explicit MixerAudio(eng::Log& log, bool open_now = true);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -39,6 +42,8 @@ class MixerAudio : public eng::AudioOut {
   void stop(uint64_t key) override;
   void set_volume(uint64_t key, float volume) override;
 
+  // Opens the sound device if not tried yet, then does what was asked meanwhile.
+  void open_device();
   bool open() const { return open_; }
   // The channel the source `key` sounds on, or -1 (none, or it has finished or been taken).
   int channel_of(uint64_t key) const;
@@ -50,8 +55,19 @@ class MixerAudio : public eng::AudioOut {
   Mix_Music* music(const std::string& path);
   void report_once(const std::string& path, const char* what);
 
+  // A call made before the device opened.
+  struct Pending {
+    enum Kind { Play, Stop, Volume } kind;
+    uint64_t key;
+    std::string path;
+    float volume;
+    bool loop, music;
+  };
+
   eng::Log& log_;
+  bool tried_ = false;  // the device has been opened, or found missing
   bool open_ = false;
+  std::vector<Pending> pending_;
   bool audio_subsystem_ = false;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
   std::unordered_map<std::string, Mix_Music*> musics_;

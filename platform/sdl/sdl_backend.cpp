@@ -53,7 +53,8 @@ bool SdlBackend::init(eng::Engine& engine, std::string& error) {
   update_screen(engine);
   engine.log().info("video: " + renderer_name() + " renderer, " + std::to_string(out_w_) + "x" +
                     std::to_string(out_h_) + " pixels");
-  if (opt_.sound) mixer_ = std::make_unique<MixerAudio>(engine.log());
+  // The sound device opens once the first frame is up (see poll), so the first picture comes first.
+  if (opt_.sound) mixer_ = std::make_unique<MixerAudio>(engine.log(), false);
   return true;
 }
 
@@ -96,6 +97,7 @@ int SdlBackend::finger_slot(SDL_FingerID id, bool down) {
 
 void SdlBackend::poll(eng::Engine& engine) {
   if (!window_) return;
+  if (presented_ && mixer_) mixer_->open_device();
   eng::Input& in = engine.input();
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
@@ -159,6 +161,7 @@ void SdlBackend::present(eng::Engine& engine) {
   if (!sdl_) return;
   renderer_->draw(engine);
   SDL_RenderPresent(sdl_);
+  presented_ = true;
 }
 
 bool SdlBackend::screenshot(eng::Engine& engine, const std::string& path, std::string& error) {

@@ -50,9 +50,10 @@ class SdlBackend : public eng::Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // Opens the window, its renderer and the sound device, and sets engine's camera screen to the
-  // window's pixel size. False with a reason when no window or renderer can be made (the caller
-  // exits with an error); no sound device only makes the game silent.
+  // Opens the window and its renderer, and sets engine's camera screen to the window's pixel
+  // size. False with a reason when no window or renderer can be made (the caller exits with an
+  // error). The sound device opens at the start of the frame after the first one presented;
+  // sounds asked for before then start there. No sound device only makes the game silent.
   bool init(eng::Engine& engine, std::string& error);
 
   void poll(eng::Engine& engine) override;
@@ -85,6 +86,7 @@ class SdlBackend : public eng::Backend {
   std::map<SDL_FingerID, int> fingers_;  // touch id -> finger number
   bool mouse_down_ = false;
   bool cursor_shown_ = true;
+  bool presented_ = false;  // a frame is up: the sound device may open
 };
 
 }  // namespace sdl
