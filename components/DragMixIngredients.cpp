@@ -1,25 +1,9 @@
 #include "components/DragMixIngredients.h"
 
-#include "components/drag_follow.h"
 #include "components/scene_ops.h"
 #include "platform/engine.h"
 
 TIDY_REGISTER(DragMixIngredients);
-
-void DragMixIngredients::pointer_down() {
-  mech::grab(*this, screenPoint, offset);
-  if (!ActionDownEvent.empty()) ActionDownEvent.raise();
-}
-
-void DragMixIngredients::pointer_drag() {
-  mech::follow(*this, screenPoint, offset);
-  if (!ActionMoveEvent.empty()) ActionMoveEvent.raise();
-}
-
-void DragMixIngredients::pointer_up() {
-  mech::let_go(*this);
-  if (!ActionUpEvent.empty()) ActionUpEvent.raise();
-}
 
 bool DragMixIngredients::doBasicCollison() {
   if (!kMixPlace.contains(object().position())) return false;

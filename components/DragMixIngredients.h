@@ -5,26 +5,17 @@
 // object and what is below it 50 places in the sorting order. Nothing calls the test by itself:
 // a subscriber of the release, say, does.
 #pragma once
-#include "components/action_event.h"
+#include "components/drag_follow.h"
 #include "components/region.h"
-#include "platform/behaviour.h"
 #include "platform/registry.h"
 
-class DragMixIngredients : public eng::Behaviour {
+class DragMixIngredients : public mech::DragFollow {
  public:
   static constexpr const char* kClassName = "DragMixIngredients";
   static void reflect(eng::Reflect<DragMixIngredients>&) {}
 
   // The mixing place, in world coordinates.
   static constexpr mech::Region kMixPlace{1.16f, 2.31f, 0.67f, 2.55f};
-
-  eng::Vec3 screenPoint{};
-  eng::Vec3 offset{};
-  mech::ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
-
-  void pointer_down() override;
-  void pointer_drag() override;
-  void pointer_up() override;
 
   // True when the object is in the mixing place and has been retired; false changes nothing.
   bool doBasicCollison();

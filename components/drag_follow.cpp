@@ -4,22 +4,34 @@
 
 namespace mech {
 
+namespace {
+
+// The pointer's world point at depth screenPoint.z (the camera is orthographic: depth does not
+// move the point, it only becomes its z).
 eng::Vec3 pointer_world(eng::Engine& e, const eng::Vec3& screenPoint) {
   const eng::Vec3 s = e.input().pointer_screen();
   return e.camera().screen_to_world({s.x, s.y, screenPoint.z});
 }
 
-void grab(eng::Behaviour& self, const eng::Vec3& screenPoint, eng::Vec3& offset) {
-  offset = self.object().position() - pointer_world(self.engine(), screenPoint);
+}  // namespace
+
+void DragFollow::pointer_down() {
+  offset = object().position() - pointer_world(engine(), screenPoint);
+  on_press();
+  ActionDownEvent.raise();
 }
 
-eng::Vec3 follow(eng::Behaviour& self, const eng::Vec3& screenPoint, const eng::Vec3& offset) {
-  const eng::Vec3 w = pointer_world(self.engine(), screenPoint);
-  const eng::Vec3 to{w.x + offset.x, w.y + offset.y, 0};
-  self.object().set_position(to);
-  return self.object().position();
+void DragFollow::pointer_drag() {
+  const eng::Vec3 w = pointer_world(engine(), screenPoint);
+  object().set_position({w.x + offset.x, w.y + offset.y, 0});
+  reach_targets();
+  ActionMoveEvent.raise();
 }
 
-void let_go(eng::Behaviour& self) { self.engine().input().set_cursor_visible(true); }
+void DragFollow::pointer_up() {
+  engine().input().set_cursor_visible(true);
+  on_release();
+  ActionUpEvent.raise();
+}
 
 }  // namespace mech

@@ -1,31 +1,40 @@
-// Following the pointer: the one scheme of every drag in the game (the generic Drag and
-// DragMixIngredients, and each level's drag tool).
+// Following the pointer: the one scheme of every drag in the game. The generic Drag and
+// DragMixIngredients and each level's drag tool derive from DragFollow, which frames the three
+// pointer callbacks alike for all of them:
 //
 //   pointer down:  offset = object position - W, W being the pointer's screen point turned into
-//                  the world at depth screenPoint.z
-//   every frame:   object position = (W.x + offset.x, W.y + offset.y, 0): the depth becomes 0
-//   release:       the cursor is made visible again
+//                  the world at depth screenPoint.z; then the tool's on_press(); then
+//                  ActionDownEvent
+//   every frame:   object position = (W.x + offset.x, W.y + offset.y, 0): the depth becomes 0;
+//                  then the tool's reach_targets() on the position just reached; then
+//                  ActionMoveEvent
+//   release:       the cursor is made visible again; then the tool's on_release(); then
+//                  ActionUpEvent
 //
-// The tools keep `screenPoint` and `offset` as their own fields and pass them in, so the grab
-// offset is taken anew on every press and nothing else carries over between drags.
+// The grab offset is taken anew on every press, so nothing else carries over between drags.
 #pragma once
+#include "components/action_event.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 
 namespace mech {
 
-// The pointer's world point at depth screenPoint.z (the camera is orthographic: depth does not
-// move the point, it only becomes its z).
-eng::Vec3 pointer_world(eng::Engine& e, const eng::Vec3& screenPoint);
+class DragFollow : public eng::Behaviour {
+ public:
+  eng::Vec3 screenPoint{};  // depth of the pointer's world point; nothing sets it, so 0
+  eng::Vec3 offset{};       // object position - pointer world point, taken on pointer down
+  // Raised last in each callback, after the tool's own step.
+  ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
 
-// Pointer down: records offset = the object's world position - the pointer's world point.
-void grab(eng::Behaviour& self, const eng::Vec3& screenPoint, eng::Vec3& offset);
+  void pointer_down() final;
+  void pointer_drag() final;
+  void pointer_up() final;
 
-// A drag frame: moves the object to the pointer plus the offset, at depth 0, and returns the new
-// world position (the position a level's region tests read).
-eng::Vec3 follow(eng::Behaviour& self, const eng::Vec3& screenPoint, const eng::Vec3& offset);
-
-// Release: the pointer cursor is shown again.
-void let_go(eng::Behaviour& self);
+ protected:
+  // The tool's own steps; none by default (the object only follows the pointer).
+  virtual void on_press() {}
+  virtual void reach_targets() {}
+  virtual void on_release() {}
+};
 
 }  // namespace mech

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "components/drag_follow.h"
 #include "components/fade.h"
 #include "components/feedback.h"
 #include "components/place.h"
@@ -37,8 +36,7 @@ void hide_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 0); }
 
 }  // namespace
 
-void DragBrush1::pointer_down() {
-  mech::grab(*this, screenPoint, offset);
+void DragBrush1::on_press() {
   engine().log().info("mouse down");
   const GameManager& gm = GameManager::Instance();
   const std::string& n = object().name();
@@ -56,13 +54,6 @@ void DragBrush1::pointer_down() {
     mech::play_particles(engine(), "particalspray");
     mech::play_sound(engine(), "spraysound");
   }
-  if (!ActionDownEvent.empty()) ActionDownEvent.raise();
-}
-
-void DragBrush1::pointer_drag() {
-  mech::follow(*this, screenPoint, offset);
-  reach_targets();
-  if (!ActionMoveEvent.empty()) ActionMoveEvent.raise();
 }
 
 void DragBrush1::reach_targets() {
@@ -106,9 +97,8 @@ void DragBrush1::rinse_test() {
   engine().send(kLevel, "showeroutside");
 }
 
-void DragBrush1::pointer_up() {
+void DragBrush1::on_release() {
   engine().log().info("enter in mouse up");
-  mech::let_go(*this);
   const GameManager& gm = GameManager::Instance();
   const std::string& n = object().name();
   if (n == "spunch" && gm.spunchcamod) {
@@ -141,5 +131,4 @@ void DragBrush1::pointer_up() {
     mech::stop_particles(engine(), "particalspray");
     mech::stop_sound(engine(), "spraysound");
   }
-  if (!ActionUpEvent.empty()) ActionUpEvent.raise();
 }

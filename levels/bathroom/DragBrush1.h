@@ -17,18 +17,14 @@
 // its rest place (a local position) and stops its sounds and water. The counters belong to
 // one copy: a new copy starts again from 1 and 0.
 #pragma once
-#include "components/action_event.h"
-#include "platform/behaviour.h"
+#include "components/drag_follow.h"
 #include "platform/registry.h"
 
-class DragBrush1 : public eng::Behaviour {
+class DragBrush1 : public mech::DragFollow {
  public:
   static constexpr const char* kClassName = "DragBrush1";
   static void reflect(eng::Reflect<DragBrush1>&) {}
 
-  eng::Vec3 screenPoint{};  // depth of the pointer's world point: 0
-  eng::Vec3 offset{};       // tool position - pointer world point, taken on pointer down
-  mech::ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
   float alpha = 1.0f;      // what is left of the floor dirt "floordust"
   float alpha1 = 0.0f;     // foam "bubble" on it while the sponge scrubs
   float beta = 1.0f;       // the second floor dirt "floordust2"
@@ -37,15 +33,13 @@ class DragBrush1 : public eng::Behaviour {
   float gema = 1.0f;       // "bubble" while the floor shower rinses it
   float gema1 = 1.0f;      // "bubble2" while the floor shower rinses it
 
-  void pointer_down() override;
-  void pointer_drag() override;
-  void pointer_up() override;
-
   // The name cases of a drag frame, on the tool's position as it stands now (the drag frame
   // runs them right after following the pointer).
-  void reach_targets();
+  void reach_targets() override;
 
  private:
+  void on_press() override;
+  void on_release() override;
   void sponge(eng::Vec3 at);
   void floor_shower(eng::Vec3 at);
   void floor_scrub_test();

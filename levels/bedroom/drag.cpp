@@ -3,7 +3,6 @@
 #include <optional>
 #include <string_view>
 
-#include "components/drag_follow.h"
 #include "components/fade.h"
 #include "components/feedback.h"
 #include "components/place.h"
@@ -89,8 +88,7 @@ bool is_chair_part(std::string_view n) { return n == "part1" || n == "part2" || 
 
 }  // namespace
 
-void drag::pointer_down() {
-  mech::grab(*this, screenPoint, offset);
+void drag::on_press() {
   engine().log().info("mouse down");
   const std::string& n = object().name();
   if (n == "vacume" || n == "towel") {
@@ -104,13 +102,6 @@ void drag::pointer_down() {
     mech::set_white(engine(), "arrow", 0);
     mech::play_sound(engine(), "click");
   }
-  if (!ActionDownEvent.empty()) ActionDownEvent.raise();
-}
-
-void drag::pointer_drag() {
-  mech::follow(*this, screenPoint, offset);
-  reach_targets();
-  if (!ActionMoveEvent.empty()) ActionMoveEvent.raise();
 }
 
 void drag::reach_targets() {
@@ -186,9 +177,8 @@ void drag::fit_chair_part(eng::Vec3 at) {
   }
 }
 
-void drag::pointer_up() {
+void drag::on_release() {
   engine().log().info("enter in mouse up");
-  mech::let_go(*this);
   const std::string& n = object().name();
   for (const Home& h : kHomes) {
     if (h.name != n) continue;
@@ -200,5 +190,4 @@ void drag::pointer_up() {
     if (n == "vacume") mech::stop_sound(engine(), "vacumesound");
     break;
   }
-  if (!ActionUpEvent.empty()) ActionUpEvent.raise();
 }

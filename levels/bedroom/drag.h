@@ -13,18 +13,14 @@
 // tool has lost its drag by then, so it stays where it is. The fading counters live here, one
 // set per instance, and only go down.
 #pragma once
-#include "components/action_event.h"
-#include "platform/behaviour.h"
+#include "components/drag_follow.h"
 #include "platform/registry.h"
 
-class drag : public eng::Behaviour {
+class drag : public mech::DragFollow {
  public:
   static constexpr const char* kClassName = "drag";
   static void reflect(eng::Reflect<drag>&) {}
 
-  eng::Vec3 screenPoint{};  // depth of the pointer's world point: 0
-  eng::Vec3 offset{};       // object position - pointer world point, taken on pointer down
-  mech::ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
   float alpha = 1.0f;  // what is left of "carpet_dust1"
   float beta = 1.0f;   // "carpet_dust2"
   float gema = 1.0f;   // "carpet_dust3"
@@ -32,15 +28,13 @@ class drag : public eng::Behaviour {
   float dust1 = 1.0f;  // "walldust2"
   int count = 0;       // only ever shown in a log line
 
-  void pointer_down() override;
-  void pointer_drag() override;
-  void pointer_up() override;
-
   // The name cases of a drag frame, on the object's position as it stands now (the drag frame
   // runs them right after following the pointer).
-  void reach_targets();
+  void reach_targets() override;
 
  private:
+  void on_press() override;
+  void on_release() override;
   void vacuum(eng::Vec3 at);
   void towel(eng::Vec3 at);
   void put_on_shelf(eng::Vec3 at);

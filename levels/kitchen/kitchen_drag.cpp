@@ -3,7 +3,6 @@
 #include <optional>
 #include <string_view>
 
-#include "components/drag_follow.h"
 #include "components/fade.h"
 #include "components/feedback.h"
 #include "components/place.h"
@@ -128,8 +127,7 @@ kitchen* kitchen_drag::level() {
 
 // ---------------------------------------------------------------- press
 
-void kitchen_drag::pointer_down() {
-  mech::grab(*this, screenPoint, offset);
+void kitchen_drag::on_press() {
   engine().log().info("mouse down");
   const std::string& n = object().name();
   if (row_named(n, kBottles)) {
@@ -154,16 +152,9 @@ void kitchen_drag::pointer_down() {
     mech::play_sound(engine(), "click");
     mech::set_order(object(), 60);
   }
-  if (!ActionDownEvent.empty()) ActionDownEvent.raise();
 }
 
 // ---------------------------------------------------------------- drag
-
-void kitchen_drag::pointer_drag() {
-  mech::follow(*this, screenPoint, offset);
-  reach_targets();
-  if (!ActionMoveEvent.empty()) ActionMoveEvent.raise();
-}
 
 void kitchen_drag::reach_targets() {
   const eng::Vec3 at = object().position();
@@ -260,9 +251,8 @@ void kitchen_drag::rub(eng::Vec3 at) {
 
 // ---------------------------------------------------------------- release
 
-void kitchen_drag::pointer_up() {
+void kitchen_drag::on_release() {
   engine().log().info("enter in mouse up");
-  mech::let_go(*this);
   const std::string& n = object().name();
   if (const Home* h = row_named(n, kHomes)) {
     if (h->arrow) show_arrow(engine(), *h->arrow);
@@ -273,5 +263,4 @@ void kitchen_drag::pointer_up() {
       if (eng::Object* m = mud_of(engine(), *d)) mech::set_order(*m, d->mud_order);
     }
   }
-  if (!ActionUpEvent.empty()) ActionUpEvent.raise();
 }

@@ -17,32 +17,26 @@
 // Released, the object snaps back to its home (a local position). An object whose target took
 // it over has lost its tool by then, so it stays where the level put it.
 #pragma once
-#include "components/action_event.h"
-#include "platform/behaviour.h"
+#include "components/drag_follow.h"
 #include "platform/registry.h"
 
 class kitchen;
 
-class kitchen_drag : public eng::Behaviour {
+class kitchen_drag : public mech::DragFollow {
  public:
   static constexpr const char* kClassName = "kitchen_drag";
   static void reflect(eng::Reflect<kitchen_drag>&) {}
 
-  eng::Vec3 screenPoint{};  // depth of the pointer's world point: 0
-  eng::Vec3 offset{};       // object position - pointer world point, taken on pointer down
-  mech::ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
   float alpha = 1.0f;   // only ever shown in the plate's "mud value" log line
   bool hammer = false;  // the hammer has reached the pipe
 
-  void pointer_down() override;
-  void pointer_drag() override;
-  void pointer_up() override;
-
   // The name cases of a drag frame, on the object's position as it stands now (the drag frame
   // runs them right after following the pointer).
-  void reach_targets();
+  void reach_targets() override;
 
  private:
+  void on_press() override;
+  void on_release() override;
   kitchen* level();
   void put_on_shelf(eng::Vec3 at);
   void put_in_basket(eng::Vec3 at);

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string_view>
 
-#include "components/drag_follow.h"
 #include "components/fade.h"
 #include "components/feedback.h"
 #include "components/place.h"
@@ -114,8 +113,7 @@ bool is_bulb(std::string_view n) { return n == "bulb1" || n == "bulb2" || n == "
 
 }  // namespace
 
-void store_drag1::pointer_down() {
-  mech::grab(*this, screenPoint, offset);
+void store_drag1::on_press() {
   engine().log().info("mouse down");
   const std::string& n = object().name();
   // Every item and the screwdriver come up above everything while held, with a little sound;
@@ -126,13 +124,6 @@ void store_drag1::pointer_down() {
     mech::play_sound(engine(), "touch");
     if (n == "chemicalc") engine().send(kLevel, "chemicalcarrow");
   }
-  if (!ActionDownEvent.empty()) ActionDownEvent.raise();
-}
-
-void store_drag1::pointer_drag() {
-  mech::follow(*this, screenPoint, offset);
-  reach_targets();
-  if (!ActionMoveEvent.empty()) ActionMoveEvent.raise();
 }
 
 void store_drag1::reach_targets() {
@@ -209,9 +200,8 @@ void store_drag1::shower(eng::Vec3 at) {
   }
 }
 
-void store_drag1::pointer_up() {
+void store_drag1::on_release() {
   engine().log().info("enter in mouse up");
-  mech::let_go(*this);
   const std::string& n = object().name();
   for (const Home& h : kHomes) {
     if (h.name != n) continue;
@@ -228,5 +218,4 @@ void store_drag1::pointer_up() {
     }
     break;
   }
-  if (!ActionUpEvent.empty()) ActionUpEvent.raise();
 }

@@ -20,18 +20,14 @@
 // tool has lost its drag tool by then, so it stays where it is. The rubbing counters live here,
 // one set per instance, so a new tool starts from a dirty window again.
 #pragma once
-#include "components/action_event.h"
-#include "platform/behaviour.h"
+#include "components/drag_follow.h"
 #include "platform/registry.h"
 
-class store_drag1 : public eng::Behaviour {
+class store_drag1 : public mech::DragFollow {
  public:
   static constexpr const char* kClassName = "store_drag1";
   static void reflect(eng::Reflect<store_drag1>&) {}
 
-  eng::Vec3 screenPoint{};  // depth of the pointer's world point: 0
-  eng::Vec3 offset{};       // object position - pointer world point, taken on pointer down
-  mech::ActionEvent ActionDownEvent, ActionMoveEvent, ActionUpEvent;
   float alpha = 1;   // towel: what is left of the fan's dust "dust"
   float beta = 1;    // window towel: what is left of "dust1", the left half's dirt
   float beta1 = 0;   // window towel: the foam "bubble1" on the left half
@@ -40,15 +36,13 @@ class store_drag1 : public eng::Behaviour {
   float water1 = 1;  // shower: what is left of "bubble1"
   float water2 = 1;  // shower: what is left of "bubble2"
 
-  void pointer_down() override;
-  void pointer_drag() override;
-  void pointer_up() override;
-
   // The name cases of a drag frame, on the object's position as it stands now (the drag frame
   // runs them right after following the pointer).
-  void reach_targets();
+  void reach_targets() override;
 
  private:
+  void on_press() override;
+  void on_release() override;
   void drop(eng::Vec3 at);
   void screwdriver(eng::Vec3 at);
   void towel(eng::Vec3 at);
