@@ -18,7 +18,9 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+# A random first display number: xvfb-run -a alone races with other virtual displays starting
+# at the same moment (parallel tests, benchmarks).
+xvfb() { xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@"; }
 failed=0
 
 echo "== window back end"
