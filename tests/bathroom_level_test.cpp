@@ -11,27 +11,21 @@
 #include "levels/bathroom/DragBrush1.h"
 #include "levels/bathroom/bathroom.h"
 #include "shell/GameManager.h"
-#include "test_support.h"
+#include "level_test_support.h"
 
 using eng::Object;
-using testing_support::Rig;
 
 namespace {
 
 // The bathroom scene loaded and started, its commode close-up at the origin as it stands while
 // the commode is cleaned. The level's own chain waits (its first step comes after a second).
-struct Bathroom {
-  Rig r;
-  explicit Bathroom(std::initializer_list<std::pair<const char*, int>> prefs = {}) {
+struct Bathroom : testing_support::LevelRig<DragBrush1> {
+  explicit Bathroom(Prefs prefs = {}) {
     GameManager& gm = GameManager::Instance();
     gm.germcount = 8.0f;
     gm.spunchcamod = false;
     gm.spunchfloor = false;
-    for (auto& [k, v] : prefs) r.engine.prefs().set_int(k, v);
-    std::string err;
-    EXPECT_TRUE(r.engine.load_scene_now("scene1", err)) << err;
-    r.frames(1);
-    at("camod").set_position({0, 0, 0});
+    open("scene1", {"camod"}, prefs);
   }
   ~Bathroom() {
     GameManager& gm = GameManager::Instance();
@@ -39,22 +33,7 @@ struct Bathroom {
     gm.spunchcamod = false;
     gm.spunchfloor = false;
   }
-  Object& at(const char* name) {
-    Object* o = r.engine.find(name);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
-  }
   bathroom& level() { return *at("bathroom").get<bathroom>(); }
-  // Puts the tool at (x, y) with a drag tool (a fresh one if it has none) and runs one drag
-  // frame's region tests there.
-  DragBrush1& tool_at(const char* name, float x, float y) {
-    Object& o = at(name);
-    DragBrush1* d = o.get<DragBrush1>();
-    if (!d) d = o.add<DragBrush1>();
-    o.set_position({x, y, 0});
-    d->reach_targets();
-    return *d;
-  }
   int drags_on(const char* name) {
     int n = 0;
     for (auto& b : at(name).behaviours()) n += b->class_name() == DragBrush1::kClassName && !b->removed();

@@ -6,41 +6,20 @@
 #include "levels/bedroom/bedroom.h"
 #include "levels/bedroom/drag.h"
 #include "shell/GameManager.h"
-#include "test_support.h"
+#include "level_test_support.h"
 
 using eng::Object;
-using testing_support::Rig;
 
 namespace {
 
 // The bedroom scene loaded and started; the close-ups stand at the origin, as they do while
 // their tools can be dragged.
-struct Bedroom {
-  Rig r;
-  explicit Bedroom(std::initializer_list<std::pair<const char*, int>> prefs = {}) {
+struct Bedroom : testing_support::LevelRig<drag> {
+  explicit Bedroom(Prefs prefs = {}) {
     GameManager::Instance().chair_count = 1.0f;
-    for (auto& [k, v] : prefs) r.engine.prefs().set_int(k, v);
-    std::string err;
-    EXPECT_TRUE(r.engine.load_scene_now("bedroom", err)) << err;
-    r.frames(1);
-    at("cleaning_carpet").set_position({0, 0, 0});
-    at("chair_repair").set_position({0, 0, 0});
-  }
-  Object& at(const char* name) {
-    Object* o = r.engine.find(name);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
+    open("bedroom", {"cleaning_carpet", "chair_repair"}, prefs);
   }
   bedroom& level() { return *at("Bedroom").get<bedroom>(); }
-  // Puts the object at (x, y) with a fresh drag tool and runs one frame's region tests there.
-  drag& tool_at(const char* name, float x, float y) {
-    Object& o = at(name);
-    drag* d = o.get<drag>();
-    if (!d) d = o.add<drag>();
-    o.set_position({x, y, 0});
-    d->reach_targets();
-    return *d;
-  }
 };
 
 struct BoundCase {

@@ -7,10 +7,9 @@
 #include "levels/kitchen/kitchen.h"
 #include "levels/kitchen/kitchen_drag.h"
 #include "shell/GameManager.h"
-#include "test_support.h"
+#include "level_test_support.h"
 
 using eng::Object;
-using testing_support::Rig;
 
 namespace {
 
@@ -18,35 +17,15 @@ constexpr float kSinkX = -1.58f, kSinkY = -1.035f;  // the middle of the sink re
 
 // The kitchen scene loaded and started; both close-ups stand at the origin, as they do while
 // their objects can be dragged. The game state's kitchen fields start as in a fresh process.
-struct Kitchen {
-  Rig r;
+struct Kitchen : testing_support::LevelRig<kitchen_drag> {
   Kitchen() {
     GameManager& gm = GameManager::Instance();
     gm.bottle_count = 1.0f;
     gm.platebool = gm.chamchabool = gm.gcupbool = gm.wcupbool = gm.bcupbool = gm.jugbool = false;
-    std::string err;
-    EXPECT_TRUE(r.engine.load_scene_now("kitchen", err)) << err;
-    r.frames(1);
-    at("pipe_repairing").set_position({0, 0, 0});
-    at("washing").set_position({0, 0, 0});
-  }
-  Object& at(const char* name) {
-    Object* o = r.engine.find(name);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
+    open("kitchen", {"pipe_repairing", "washing"});
   }
   kitchen& level() { return *at("kitchen").get<kitchen>(); }
   float mud(const char* name) { return at(name).sprite->color.a; }
-  // Puts the object at (x, y) with a drag tool (a fresh one if it has none) and runs one drag
-  // frame's region tests there.
-  kitchen_drag& tool_at(const char* name, float x, float y) {
-    Object& o = at(name);
-    kitchen_drag* d = o.get<kitchen_drag>();
-    if (!d) d = o.add<kitchen_drag>();
-    o.set_position({x, y, 0});
-    d->reach_targets();
-    return *d;
-  }
 };
 
 struct BoundCase {

@@ -10,10 +10,9 @@
 #include "levels/store/store.h"
 #include "levels/store/store_drag1.h"
 #include "shell/GameManager.h"
-#include "test_support.h"
+#include "level_test_support.h"
 
 using eng::Object;
-using testing_support::Rig;
 
 namespace {
 
@@ -24,33 +23,13 @@ void clear_store_flags() {
 
 // The store scene loaded and started; the close-ups stand at the origin, as they do while their
 // tools can be dragged.
-struct Store {
-  Rig r;
+struct Store : testing_support::LevelRig<store_drag1> {
   Store() {
     clear_store_flags();
-    std::string err;
-    EXPECT_TRUE(r.engine.load_scene_now("store", err)) << err;
-    r.frames(1);
-    at("exhaust_repair").set_position({0, 0, 0});
-    at("clean_window").set_position({0, 0, 0});
+    open("store", {"exhaust_repair", "clean_window"});
   }
   ~Store() { clear_store_flags(); }
-  Object& at(const char* name) {
-    Object* o = r.engine.find(name);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
-  }
   store& level() { return *at("Store").get<store>(); }
-  // Puts the object at (x, y) with a drag tool (a fresh one if it has none) and runs one frame's
-  // region tests there.
-  store_drag1& tool_at(const char* name, float x, float y) {
-    Object& o = at(name);
-    store_drag1* d = o.get<store_drag1>();
-    if (!d) d = o.add<store_drag1>();
-    o.set_position({x, y, 0});
-    d->reach_targets();
-    return *d;
-  }
 };
 
 struct BoundCase {
