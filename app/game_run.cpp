@@ -110,7 +110,17 @@ bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& erro
 }
 
 int run_game(const Options& opt) {
-  if (opt.monkey) return run_monkey(opt, [&opt](const MonkeyLaunch& launch) { return play(opt, &launch); });
+  if (opt.monkey) {
+    // A script the monkey plays after must parse before any launch starts.
+    if (!opt.play.empty()) {
+      const eng::PlayParseResult parsed = eng::load_play_script(opt.play);
+      if (!parsed.ok()) {
+        say_error(parsed.error);
+        return 2;
+      }
+    }
+    return run_monkey(opt, [&opt](const MonkeyLaunch& launch) { return play(opt, &launch); });
+  }
   return play(opt, nullptr);
 }
 
@@ -119,7 +129,8 @@ namespace {
 // One run of the game in this process; `launch` when it is one launch of a monkey run.
 int play(const Options& opt, const MonkeyLaunch* launch) {
   std::optional<eng::PlayScript> script;
-  if (!opt.play.empty()) {
+  // A monkey's relaunch starts the game afresh: the script was for the first launch.
+  if (!opt.play.empty() && !(launch && launch->index > 0)) {
     eng::PlayParseResult parsed = eng::load_play_script(opt.play);
     if (!parsed.ok()) {
       say_error(parsed.error);
@@ -188,8 +199,11 @@ int play(const Options& opt, const MonkeyLaunch* launch) {
     const eng::PlayOutcome out = runner->run();
     report(out, opt.play, opt.frame_step());
     code = out.passed ? 0 : 1;
+    // --play with --monkey: the monkey goes on from where the script left the game.
+    if (monkey && !out.passed) monkey->failed_to_start(opt.play + " failed before the monkey's turn");
+    else if (monkey) code = monkey->play(*front, play_ads, true);
   } else if (monkey) {
-    code = monkey->play(*front, play_ads);
+    code = monkey->play(*front, play_ads, false);
   } else {
     // A recorded session runs at the fixed step (paced by the display in a window), so that its
     // replay sees the same frames.

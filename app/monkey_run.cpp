@@ -92,6 +92,7 @@ std::string replay_command(const Options& opt, uint64_t seed) {
   if (opt.offline) c += " --offline";
   if (opt.ads_fill != 1) c += " --ads-fill " + std::to_string(opt.ads_fill);
   if (opt.ads_latency != 0.5) c += " --ads-latency " + std::to_string(opt.ads_latency);
+  if (!opt.play.empty()) c += " --play " + opt.play;
   if (!opt.data_dir.empty()) c += " --data-dir <a copy of the data folder as it was at the start>";
   return c;
 }
@@ -117,17 +118,18 @@ MonkeyLaunchRun::MonkeyLaunchRun(eng::Engine& engine, const Options& opt, const 
 
 MonkeyLaunchRun::~MonkeyLaunchRun() { engine_.log().remove_sink(sink_); }
 
-int MonkeyLaunchRun::play(FrontEnd& front, eng::PlayAds& ads) {
+int MonkeyLaunchRun::play(FrontEnd& front, eng::PlayAds& ads, bool after_script) {
   const double step = opt_.frame_step();
   eng::Monkey monkey(engine_, launch_seed(opt_.effective_seed(), launch_.index), step, &ads);
   monkey.run_frame = [&] { front.fixed_frame(engine_); };
   monkey.on_step = [](const std::string& line) {
     std::fprintf(stdout, "monkey: %s\n", line.c_str());
   };
-  // The first frame has run already: it counts towards the time played.
-  const eng::MonkeyStats& s = monkey.run(std::max(0.0, launch_.seconds - step));
+  // The first frame has run already: it counts towards the time played (a script's do not).
+  const uint64_t first = after_script ? 0 : 1;
+  const eng::MonkeyStats& s = monkey.run(std::max(0.0, launch_.seconds - static_cast<double>(first) * step));
   std::fflush(stdout);
-  report(s.frames + 1, s.steps, s.quit, s.scenes);
+  report(s.frames + first, s.steps, s.quit, s.scenes);
   return errors_ == 0 ? 0 : 1;
 }
 

@@ -16,6 +16,8 @@
 //   replays it; the sanitizer's or the system's report is on stderr.
 // - The same command gives the same run: launch k plays with the monkey seed derived from
 //   --seed and k.
+// - With --play FILE the first launch plays the script first (its expectations must hold) and
+//   the monkey goes on from there for SECONDS: the way to let it loose in the middle of a level.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -50,8 +52,9 @@ class MonkeyLaunchRun {
   MonkeyLaunchRun(const MonkeyLaunchRun&) = delete;
   MonkeyLaunchRun& operator=(const MonkeyLaunchRun&) = delete;
 
-  // Plays the launch and writes its report; returns the child's exit code.
-  int play(FrontEnd& front, eng::PlayAds& ads);
+  // Plays the launch and writes its report; returns the child's exit code. `after_script`: a
+  // play script ran first (its frames are not the monkey's).
+  int play(FrontEnd& front, eng::PlayAds& ads, bool after_script);
   // Reports a launch that could not start (its first scene did not load, ...).
   void failed_to_start(const std::string& why);
 

@@ -135,7 +135,8 @@ const std::vector<Flag>& flags() {
          return true;
        }},
       {"--monkey", "SECONDS",
-       "play at random for SECONDS of game time (taps, drags, two fingers, back, network, ad closes), then print a summary",
+       "play at random for SECONDS of game time (taps, drags, fingers, back, network, ad closes; after --play's "
+       "script if given), then print a summary",
        [](Options& o, std::string_view v, std::string& why) {
          double s = 0;
          if (!to_double(v, s) || s <= 0 || s > 1e7)
@@ -173,7 +174,6 @@ bool check_combination(const Options& o, std::string& error) {
   else if (o.headless && o.fullscreen) error = "--fullscreen needs a window, not --headless";
   else if (tool && o.monkey) error = "--monkey does not go with --contact-sheet or --check-content";
   else if (tool && !o.record.empty()) error = "--record does not go with --contact-sheet or --check-content";
-  else if (o.monkey && !o.play.empty()) error = "--monkey plays by itself; it does not go with --play";
   else if (o.monkey && o.frames) error = "--frames does not go with --monkey (SECONDS says how long to play)";
   else if (o.monkey && !o.record.empty())
     error = "--record does not go with --monkey (a monkey run is replayed by its --monkey, --seed and --scene)";

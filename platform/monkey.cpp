@@ -160,7 +160,7 @@ void Monkey::back_key() {
 
 void Monkey::release_all() {
   bool any = false;
-  for (int f = 0; f < 2; ++f) {
+  for (int f = 0; f < kFingers; ++f) {
     if (!fingers_[f].held) continue;
     up(f);
     any = true;
@@ -301,6 +301,53 @@ void Monkey::two_finger_drag() {
   frame();
 }
 
+void Monkey::palm() {
+  if (!engine_.input().multitouch()) return tap_object();
+  Vec2 at;
+  std::string name;
+  if (!touchable_point(at, name)) {
+    at = random_point();
+    name.clear();
+  }
+  const int n = 3 + pick(kFingers - 2);
+  const float seconds = uniform(0.1f, 0.8f);
+  say("palm: " + std::to_string(n) + " fingers on " + (name.empty() ? point(at) : in_quotes(name)) + " for " +
+      str(seconds) + " s");
+  for (int f = 0; f < n; ++f) {
+    down(f, clamp_to_screen(at + Vec2{uniform(-0.6f, 0.6f), uniform(-0.6f, 0.6f)}));
+    if (chance(0.3f) && !frame()) return;  // most land in the same frame
+  }
+  if (!frame()) return;
+  const uint64_t frames_held = static_cast<uint64_t>(std::max(1.0, std::ceil(seconds / step_)));
+  for (uint64_t i = 0; i < frames_held; ++i) {
+    for (int f = 0; f < n; ++f)
+      if (chance(0.5f)) move(f, clamp_to_screen(fingers_[f].at + Vec2{uniform(-kShake, kShake), uniform(-kShake, kShake)}));
+    if (!frame()) return;
+  }
+  for (int f = n - 1; f >= 0; --f) {
+    up(f);
+    if (chance(0.5f) && !frame()) return;
+  }
+  frame();
+}
+
+void Monkey::flick() {
+  Vec2 at;
+  std::string name;
+  const bool on_object = touchable_point(at, name);
+  if (!on_object) at = random_point();
+  const Vec2 to = random_point();
+  const int frames_taken = 1 + pick(3);
+  say("flick " + (on_object ? in_quotes(name) + " from " : std::string("from ")) + point(at) + " to " + point(to) +
+      " in " + std::to_string(frames_taken) + (frames_taken == 1 ? " frame" : " frames"));
+  down(0, at);
+  if (!frame()) return;
+  glide(to, {}, false, frames_taken * step_);
+  if (out_of_time()) return;
+  up(0);
+  frame();
+}
+
 void Monkey::rapid_taps() {
   Vec2 at;
   std::string name;
@@ -378,7 +425,7 @@ const MonkeyStats& Monkey::run(double seconds) {
       {24, &Monkey::tap_object}, {8, &Monkey::tap_point},  {6, &Monkey::hold},
       {24, &Monkey::drag},       {8, &Monkey::two_finger_drag}, {5, &Monkey::rapid_taps},
       {5, &Monkey::press_back},  {3, &Monkey::network_step},   {7, &Monkey::close_ad},
-      {10, &Monkey::idle},
+      {10, &Monkey::idle},       {3, &Monkey::palm},           {4, &Monkey::flick},
   };
   int total = 0;
   for (const Action& a : kActions) total += a.weight;

@@ -1,7 +1,7 @@
 // Monkey input: a random player for robustness runs. It plays the game the way a small child
-// does: taps everything, holds, drags tools and toys towards other things or nowhere, puts a
-// second finger down while the first one drags, presses back in the middle of it all, loses
-// the network and closes adverts.
+// does: taps everything, holds, drags tools and toys towards other things or nowhere, flicks
+// them across the screen, puts a second finger down while the first one drags or a whole palm
+// on the screen, presses back in the middle of it all, loses the network and closes adverts.
 //
 // How it works:
 // - Each step picks one action (a table of weights in monkey.cpp), writes one line describing
@@ -12,7 +12,8 @@
 // - Targets: "touchable" objects are the active ones with an enabled collider whose point is on
 //   screen; drag goals are touchables, other drawn objects on screen, or random points of the
 //   view. Points never leave the screen.
-// - Two fingers only while the game has multi-touch on (engine.input().multitouch()).
+// - More than one finger (up to kFingers) only while the game has multi-touch on
+//   (engine.input().multitouch()).
 // - Time: `seconds` are unscaled: frames at the fixed step, as play-script waits count them, so
 //   a paused game (time scale 0) still ends the run.
 // - Deterministic: the same seed, game and frame step give the same steps and the same log. The
@@ -41,6 +42,7 @@ struct MonkeyStats {
 
 class Monkey {
  public:
+  static constexpr int kFingers = 5;  // a palm
   // `step` is the fixed frame step in seconds; `ads` may be null (no ad closes then).
   Monkey(Engine& engine, uint64_t seed, double step, PlayAds* ads = nullptr);
 
@@ -95,6 +97,8 @@ class Monkey {
   void hold();
   void drag();
   void two_finger_drag();
+  void palm();
+  void flick();
   void rapid_taps();
   void press_back();
   void switch_network();
@@ -112,7 +116,7 @@ class Monkey {
   double step_;
   PlayAds* ads_;
   std::mt19937_64 rng_;
-  Finger fingers_[2];
+  Finger fingers_[kFingers];
   uint64_t budget_ = 0;  // frames this run may take
   MonkeyStats stats_;
 };

@@ -1,4 +1,4 @@
-// The monkey player: deterministic by seed, exactly as long as asked, on screen, a second finger
+// The monkey player: deterministic by seed, exactly as long as asked, on screen, more fingers
 // only with multi-touch, every kind of step, and it stops when the game quits.
 #include <gtest/gtest.h>
 
@@ -99,21 +99,26 @@ TEST(MonkeyInput, PlaysExactlyTheTimeAskedFor) {
   }
 }
 
-TEST(MonkeyInput, FingersStayOnScreenAndTheSecondNeedsMultiTouch) {
+TEST(MonkeyInput, FingersStayOnScreenAndMoreThanOneNeedMultiTouch) {
   for (bool multi : {true, false}) {
     SCOPED_TRACE(multi ? "multi-touch on" : "multi-touch off");
     const MonkeyRun r = play({.seed = 3, .seconds = 120, .multitouch = multi});
-    int second = 0;
+    int others = 0, palm = 0;
     for (const PointerEvent& e : r.events) {
       EXPECT_GE(e.x, 0);
       EXPECT_GE(e.y, 0);
       EXPECT_LT(e.x, r.screen_w);
       EXPECT_LT(e.y, r.screen_h);
-      EXPECT_TRUE(e.finger == 0 || e.finger == 1);
-      second += e.finger == 1;
+      EXPECT_TRUE(e.finger >= 0 && e.finger < Monkey::kFingers) << e.finger;
+      others += e.finger != 0;
+      palm += e.finger >= 2;
     }
-    if (multi) EXPECT_GT(second, 0);
-    else EXPECT_EQ(second, 0);
+    if (multi) {
+      EXPECT_GT(others, 0);
+      EXPECT_GT(palm, 0);
+    } else {
+      EXPECT_EQ(others, 0);
+    }
   }
 }
 
@@ -122,7 +127,7 @@ TEST(MonkeyInput, EveryKindOfStepComes) {
   ads.fullscreen = true;
   const MonkeyRun r = play({.seed = 11, .seconds = 300, .ads = &ads});
   const char* kinds[] = {": tap \"", ": tap at", ": hold ", ": drag ", ": two fingers: ", " quick taps on ",
-                         ": back key", ": network ", ": ad close", ": idle "};
+                         ": back key", ": network ", ": ad close", ": idle ", ": palm: ", ": flick "};
   for (const char* kind : kinds) {
     bool seen = false;
     for (const std::string& s : r.steps) seen = seen || s.find(kind) != std::string::npos;
