@@ -204,19 +204,12 @@ eng::Object& game_button(testing_support::Rig& rig) {
   return b;
 }
 
-void tap(testing_support::Rig& rig, eng::Vec2 p) {
-  rig.down(p);
-  rig.frames(1);
-  rig.up(p);
-  rig.frames(1);
-}
-
 const std::string kGameTap = "no receiver for message \"Tapped\": no object \"nobody\"";
 
 TEST(AdsSdk, FullScreenAdBlocksTheGameUntilItsCloseButtonIsTapped) {
   SdkRig r(TestAdsSettings{1, 0.1, 5, {}});
   game_button(r.rig);
-  tap(r.rig, {0, 0});
+  r.rig.tap({0, 0});
   ASSERT_EQ(r.rig.count(kGameTap), 1);
 
   auto ad = r.sdk.create_interstitial("inter-unit");
@@ -231,14 +224,14 @@ TEST(AdsSdk, FullScreenAdBlocksTheGameUntilItsCloseButtonIsTapped) {
   ASSERT_NE(r.rig.engine.find(TestAds::kFullscreenName), nullptr);
   EXPECT_EQ(r.rig.engine.find("testad_title")->text->text, "Test ad");
 
-  tap(r.rig, {0, 0});  // swallowed
+  r.rig.tap({0, 0});  // swallowed
   EXPECT_EQ(r.rig.count(kGameTap), 1);
   EXPECT_EQ(r.sdk.fullscreen_shown(), "interstitial");
 
   const auto close = r.sdk.close_button_rect();
   ASSERT_TRUE(close);
   EXPECT_GE(close->x1 - close->x0, 0.8f);  // big enough for a finger
-  tap(r.rig, close->center());
+  r.rig.tap(close->center());
   EXPECT_EQ(r.sdk.fullscreen_shown(), "");
   EXPECT_EQ(log.events, (std::vector<std::string>{"loaded", "opening", "closed"}));
   EXPECT_EQ(r.rig.count(kGameTap), 1);  // the close tap never reached the game
@@ -246,7 +239,7 @@ TEST(AdsSdk, FullScreenAdBlocksTheGameUntilItsCloseButtonIsTapped) {
   r.rig.frames(1);
   EXPECT_EQ(r.rig.engine.find(TestAds::kFullscreenName), nullptr);
 
-  tap(r.rig, {0, 0});
+  r.rig.tap({0, 0});
   EXPECT_EQ(r.rig.count(kGameTap), 2);
 }
 

@@ -306,14 +306,8 @@ TEST(Button, TapSendsOnceDisabledOrWithoutColliderSendsNothing) {
   target.add<Probe>();
   Object& btn = box_object(r.engine, "btn", {0, 0});
   btn.button = SpriteButton{true, "ping_int", "target", 7};
-  auto tap = [&] {
-    r.down({0, 0});
-    r.frames(1);
-    r.up({0, 0});
-    r.frames(1);
-  };
   r.frames(1);
-  tap();
+  r.tap({0, 0});
   EXPECT_EQ(r.count("target ping 7"), 1);
   // Press on it, release elsewhere: no tap.
   r.down({0, 0});
@@ -322,11 +316,11 @@ TEST(Button, TapSendsOnceDisabledOrWithoutColliderSendsNothing) {
   r.frames(1);
   EXPECT_EQ(r.count("target ping 7"), 1);
   btn.button->enabled = false;
-  tap();
+  r.tap({0, 0});
   EXPECT_EQ(r.count("target ping 7"), 1);
   btn.button->enabled = true;
   btn.remove_box();
-  tap();
+  r.tap({0, 0});
   EXPECT_EQ(r.count("target ping 7"), 1);
 }
 
@@ -344,10 +338,7 @@ TEST(Button, PressBindingFiresOnTheDownAndMissingReceiverIsLogged) {
   EXPECT_TRUE(r.logged("target ping"));
   r.up({0, 0});
   r.frames(1);
-  r.down({3, 0});
-  r.frames(1);
-  r.up({3, 0});
-  r.frames(1);
+  r.tap({3, 0});
   EXPECT_TRUE(r.logged("no receiver for message \"ping\": no object \"nobody\""));
 }
 
@@ -491,10 +482,7 @@ TEST(Pointer, TheLetterboxBarsTouchNothing) {
   Object& shown = box_object(r.engine, "shown", {4.5f, 0});
   shown.add<Probe>();
   r.frames(1);
-  r.down({7, 0});
-  r.frames(1);
-  r.up({7, 0});
-  r.frames(1);
+  r.tap({7, 0});
   EXPECT_FALSE(r.logged("parked down"));
   r.down({4.5f, 0});
   r.frames(1);

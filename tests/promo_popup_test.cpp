@@ -39,13 +39,6 @@ struct PopupRig {
   ShowImage& popup() { return *rig.engine.find("promo")->get<ShowImage>(); }
   eng::Object& panel() { return *rig.engine.find("promopanel"); }
   void seconds(double s) { rig.frames(static_cast<int>(s * 60 + 0.5)); }
-  void tap(const std::string& name) {
-    const eng::Vec3 p = rig.engine.find(name)->position();
-    rig.down({p.x, p.y});
-    rig.frames(1);
-    rig.up({p.x, p.y});
-    rig.frames(1);
-  }
 };
 
 TEST(PromoPopup, ShowsThePictureAndStopsTheGameWhenTheSlideEnds) {
@@ -67,7 +60,7 @@ TEST(PromoPopup, CrossRestartsTimeAtOnceWhileThePanelSlidesAway) {
   r.popup().showimage();
   r.seconds(1);
   ASSERT_EQ(r.rig.engine.time_scale(), 0);
-  r.tap("promo_close");
+  r.rig.tap_on("promo_close");
   EXPECT_EQ(r.rig.engine.time_scale(), 1);
   EXPECT_FALSE(r.popup().shown());
   EXPECT_NEAR(r.panel().local_position().x, 0, 0.2);  // the slide away waits 0.2 s
@@ -119,7 +112,7 @@ TEST(PromoPopup, GetItOpensThePromotedLinkAndCloses) {
   PopupRig r;
   r.popup().showimage();
   r.seconds(1);
-  r.tap("promo_get");
+  r.rig.tap_on("promo_get");
   EXPECT_EQ(r.rig.engine.time_scale(), 1);
   EXPECT_EQ(r.rig.engine.app().opened(), std::vector<std::string>{kOther});
 }
@@ -127,15 +120,15 @@ TEST(PromoPopup, GetItOpensThePromotedLinkAndCloses) {
 TEST(PromoPopup, TheGameUnderneathGetsNoTapWhileItIsShown) {
   PopupRig r;
   const std::string game_tap = "no receiver for message \"GameTapped\": no object \"nobody\"";
-  r.tap("gamebutton");
+  r.rig.tap_on("gamebutton");
   ASSERT_EQ(r.rig.count(game_tap), 1);
   r.popup().showimage();
   r.seconds(1);
-  r.tap("gamebutton");
+  r.rig.tap_on("gamebutton");
   EXPECT_EQ(r.rig.count(game_tap), 1);
-  r.tap("promo_close");
+  r.rig.tap_on("promo_close");
   r.seconds(1);
-  r.tap("gamebutton");
+  r.rig.tap_on("gamebutton");
   EXPECT_EQ(r.rig.count(game_tap), 2);
 }
 

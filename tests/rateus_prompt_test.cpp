@@ -20,13 +20,6 @@ struct RateRig {
     EXPECT_TRUE(rig.engine.load_scene_now("rateus_fixture", error)) << error;
     rig.frames(1);
   }
-  void tap(const std::string& name) {
-    const eng::Vec3 p = rig.engine.find(name)->position();
-    rig.down({p.x, p.y});
-    rig.frames(1);
-    rig.up({p.x, p.y});
-    rig.frames(1);
-  }
   eng::World& world() { return rig.engine.world(); }
   eng::Object* next() {
     for (eng::Object* o : world().objects())
@@ -50,7 +43,7 @@ class RateUsAnswer : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(RateUsAnswer, InOneTap) {
   const AnswerCase& c = GetParam();
   RateRig r;
-  r.tap(c.button);
+  r.rig.tap_on(c.button);
   std::vector<std::pair<std::string, int>> prefs(r.rig.engine.prefs().values().begin(),
                                                  r.rig.engine.prefs().values().end());
   EXPECT_EQ(prefs, c.prefs);
@@ -59,7 +52,7 @@ TEST_P(RateUsAnswer, InOneTap) {
   ASSERT_NE(r.next(), nullptr);
   EXPECT_TRUE(r.next()->active());
   EXPECT_TRUE(r.next()->button->enabled);
-  r.tap("next_level");
+  r.rig.tap_on("next_level");
   EXPECT_EQ(r.rig.count(kNextTap), 1);
 }
 
@@ -72,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RateUs, NoBringsBackAHiddenNextButton) {
   RateRig r;
   r.next()->set_active(false);
-  r.tap("rate_no");
+  r.rig.tap_on("rate_no");
   ASSERT_NE(r.rig.engine.find("next_level"), nullptr);
   EXPECT_TRUE(r.next()->button->enabled);
   EXPECT_FALSE(r.rig.engine.prefs().has("rated"));
@@ -80,7 +73,7 @@ TEST(RateUs, NoBringsBackAHiddenNextButton) {
 
 TEST(RateUs, TheNextButtonIsDeadWhileTheQuestionIsUp) {
   RateRig r;
-  r.tap("next_level");
+  r.rig.tap_on("next_level");
   EXPECT_EQ(r.rig.count(kNextTap), 0);
 }
 
@@ -90,7 +83,7 @@ TEST(RateUs, OpensTheStorePageOfTheAdManagersPackageName) {
   MobAdsNetwork* m = o.add<MobAdsNetwork>();
   m->PackageName = "com.maker.tidyhome";
   r.rig.frames(1);
-  r.tap("rate_yes");
+  r.rig.tap_on("rate_yes");
   EXPECT_EQ(r.rig.engine.app().opened(), std::vector<std::string>{"market://details?id=com.maker.tidyhome"});
   // The ad manager's own store button opens the same page.
   m->RateUs();

@@ -24,6 +24,18 @@ struct Rig {
   void down(eng::Vec2 w, int finger = 0) { push(eng::PointerEvent::Down, w, finger); }
   void move(eng::Vec2 w, int finger = 0) { push(eng::PointerEvent::Move, w, finger); }
   void up(eng::Vec2 w, int finger = 0) { push(eng::PointerEvent::Up, w, finger); }
+  // A tap as a finger makes it: down in one frame, up at the same point in the next.
+  void tap(eng::Vec2 w) {
+    down(w);
+    frames(1);
+    up(w);
+    frames(1);
+  }
+  // A tap on the named object's position.
+  void tap_on(const std::string& name) {
+    const eng::Vec3 p = engine.find(name)->position();
+    tap({p.x, p.y});
+  }
   void push(eng::PointerEvent::Type t, eng::Vec2 w, int finger) {
     const eng::Vec3 s = engine.camera().world_to_screen({w.x, w.y, 0});
     engine.input().push({t, finger, s.x, s.y});
