@@ -22,6 +22,12 @@ std::string PlayScriptWriter::quote(const std::string& s) {
 }
 
 void PlayScriptWriter::emit(const std::string& line, uint64_t cost) {
+  // The first command of an input frame that starts after its frame: that input comes late.
+  if (frame_ && *frame_ < cursor_) {
+    ++counts_.late;
+    counts_.most_late = std::max(counts_.most_late, cursor_ - *frame_);
+  }
+  frame_.reset();
   out_(line + "\n");
   ++counts_.commands;
   cursor_ += cost;
@@ -34,10 +40,7 @@ void PlayScriptWriter::idle_to(uint64_t n) {
 void PlayScriptWriter::add(uint64_t n, const RecordedFrame& f) {
   if (finished_ || f.empty()) return;
   idle_to(n);
-  if (n < cursor_) {
-    ++counts_.late;
-    counts_.most_late = std::max(counts_.most_late, cursor_ - n);
-  }
+  frame_ = n;
   // Between frames first: they happened before this frame's input was read. A scene load runs
   // frames, so what else came between frames came before it.
   if (f.online) emit(std::string("online ") + (*f.online ? "on" : "off"), 0);
@@ -74,6 +77,7 @@ void PlayScriptWriter::add(uint64_t n, const RecordedFrame& f) {
   }
   if (moved) emit("move " + str(moved->x) + " " + str(moved->y) + " 0", 1);
   if (f.back) emit("key back", 2);
+  frame_.reset();  // input that the game ignores anyway is not late
 }
 
 void PlayScriptWriter::ran(uint64_t n) {

@@ -85,6 +85,8 @@ TEST(RecordWriter, FramesBecomeTheCommandsThatReplayThem) {
       {"a press while held and a release while free are what the game ignores too",
        {{1, pointers({up(0, 0)})}, {2, pointers({down(1, 0)})}, {3, pointers({down(2, 0)})}, {4, pointers({up(1, 0)})}},
        5, {"frames 1", "press-at 1 0", "frames 1", "release"}, 0},
+      {"input the game ignores is not late: a hover in the first frame, a hover while a key back runs",
+       {{0, pointers({move(5, 5)})}, {1, back()}, {2, pointers({move(1, 1)})}}, 5, {"key back", "frames 2"}, 0},
       {"between frames: the network and saved progress before the load, which takes two frames",
        {{3, between}}, 6, {"frames 2", "online off", "set-pref \"level2_saves\" 1", "scene \"main menu\"", "frames 1"}, 0},
       {"long idling is written in chunks as it goes, the rest at the end",
