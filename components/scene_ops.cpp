@@ -36,4 +36,8 @@ void set_visible(eng::Engine& e, std::string_view name, bool visible) {
   if (eng::Object* o = need(e, name)) o->visible = visible;
 }
 
+void attach(eng::Engine& e, std::string_view name, std::string_view class_name) {
+  if (eng::Object* o = need(e, name)) e.attach(*o, class_name);
+}
+
 }  // namespace mech

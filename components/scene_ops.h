@@ -1,5 +1,6 @@
 // Small operations the level scripts and drag tools do on scene objects found by name at the
-// moment of use: enable a sprite button, take away a collider, tint a sprite, set its order.
+// moment of use: enable a sprite button, take away a collider, tint a sprite, set its order,
+// attach a behaviour.
 //
 // Every level expects the objects it names to be in its scene. When one is missing (broken
 // scene data) the operation logs one error line naming it and does nothing else, so a level
@@ -27,5 +28,7 @@ void set_white(eng::Engine& e, std::string_view name, float alpha);
 void set_order(eng::Object& o, int order);
 // Shows or hides the object's renderer (it stays active and findable).
 void set_visible(eng::Engine& e, std::string_view name, bool visible);
+// Attaches a behaviour to the object by class name (an unknown class is an error line).
+void attach(eng::Engine& e, std::string_view name, std::string_view class_name);
 
 }  // namespace mech

@@ -11,6 +11,7 @@
 
 TIDY_REGISTER(bathroom);
 
+using mech::attach;
 using mech::need;
 
 void bathroom::reflect(eng::Reflect<bathroom>& r) {
@@ -88,10 +89,6 @@ void take_drag(eng::Engine& e, const char* tool) {
 bool has_drag(eng::Engine& e, const char* tool) {
   eng::Object* o = need(e, tool);
   return o && o->get<DragBrush1>();
-}
-
-void attach(eng::Engine& e, const char* name, const char* cls) {
-  if (eng::Object* o = need(e, name)) e.attach(*o, cls);
 }
 
 // The ad manager may be missing (the level started on its own); then no advert is asked for.

@@ -9,6 +9,7 @@
 
 TIDY_REGISTER(bedroom);
 
+using mech::attach;
 using mech::need;
 
 void bedroom::reflect(eng::Reflect<bedroom>& r) {
@@ -52,10 +53,6 @@ void bedroom::move(const char* name, float x, float y, float delay, const char* 
 }
 
 namespace {
-
-void attach(eng::Engine& e, const char* name, const char* cls) {
-  if (eng::Object* o = need(e, name)) e.attach(*o, cls);
-}
 
 // The ad manager may be missing (a level started on its own); then no advert is asked for.
 MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
