@@ -135,8 +135,7 @@ const std::vector<Flag>& flags() {
          return true;
        }},
       {"--monkey", "SECONDS",
-       "play at random for SECONDS of game time (taps, drags, fingers, back, network, ad closes; after --play's "
-       "script if given), then print a summary",
+       "play at random for SECONDS of game time (after --play's script, if given), then print a summary",
        [](Options& o, std::string_view v, std::string& why) {
          double s = 0;
          if (!to_double(v, s) || s <= 0 || s > 1e7)
