@@ -14,8 +14,8 @@ void LoadImage::start() {
   }
   running_ = 3;
   start_routine(DownloadPicture());
-  start_routine(DownloadLink());
-  start_routine(DownloadSwitch());
+  start_routine(DownloadText(promo::kLinkPath, &LoadImage::StoreLink));
+  start_routine(DownloadText(promo::kStatusPath, &LoadImage::StoreSwitch));
 }
 
 eng::HttpClient& LoadImage::client() const {
@@ -57,47 +57,35 @@ void LoadImage::StorePicture() {
   gm.texture = tex;
 }
 
-eng::Routine LoadImage::DownloadLink() {
+// The link and the switch are short texts: one routine fetches either, logs a failure and hands
+// an answer to its store step.
+eng::Routine LoadImage::DownloadText(const char* path, void (LoadImage::*store)(const std::string& body)) {
   if (!offline()) {
     const PromoSettings& s = promo_settings();
-    auto req = client().get(promo::address(s.server, promo::kLinkPath), s.textLimits);
+    auto req = client().get(promo::address(s.server, path), s.textLimits);
     co_await eng::wait_until(Arrived(req, s.textLimits));
-    StoreLink(req->result());
+    const eng::HttpResult& r = req->result();
+    if (r.ok())
+      (this->*store)(r.body);
+    else
+      engine().log().info(promo::for_log(r.error));
   }
   --running_;
 }
 
-void LoadImage::StoreLink(const eng::HttpResult& r) {
-  if (!r.ok()) {
-    engine().log().info(promo::for_log(r.error));
-    return;
-  }
+void LoadImage::StoreLink(const std::string& body) {
   GameManager& gm = GameManager::Instance();
-  if (const auto link = promo::accept_link(r.body)) {
+  if (const auto link = promo::accept_link(body)) {
     gm.link = *link;
     engine().log().info(gm.link);
   } else {
     gm.link.clear();  // not an address the game opens: no link
-    engine().log().info("promotion link refused: \"" + promo::for_log(promo::trim(r.body)) + "\"");
+    engine().log().info("promotion link refused: \"" + promo::for_log(promo::trim(body)) + "\"");
   }
 }
 
-eng::Routine LoadImage::DownloadSwitch() {
-  if (!offline()) {
-    const PromoSettings& s = promo_settings();
-    auto req = client().get(promo::address(s.server, promo::kStatusPath), s.textLimits);
-    co_await eng::wait_until(Arrived(req, s.textLimits));
-    StoreSwitch(req->result());
-  }
-  --running_;
-}
-
-void LoadImage::StoreSwitch(const eng::HttpResult& r) {
-  if (!r.ok()) {
-    engine().log().info(promo::for_log(r.error));
-    return;
-  }
+void LoadImage::StoreSwitch(const std::string& body) {
   GameManager& gm = GameManager::Instance();
-  gm.boolyesno = promo::trim(r.body);
+  gm.boolyesno = promo::trim(body);
   engine().log().info(promo::for_log(gm.boolyesno));
 }

@@ -43,11 +43,11 @@ class LoadImage : public eng::Behaviour {
   eng::HttpClient& client() const;
   bool offline() const;
   eng::Routine DownloadPicture();
-  eng::Routine DownloadLink();
-  eng::Routine DownloadSwitch();
+  // Fetches a text answer at `path` of the promotion server and gives it to `store`.
+  eng::Routine DownloadText(const char* path, void (LoadImage::*store)(const std::string& body));
   std::function<bool()> Arrived(std::shared_ptr<eng::HttpRequest> req, const eng::HttpLimits& limits);
   void StorePicture();
-  void StoreLink(const eng::HttpResult& r);
-  void StoreSwitch(const eng::HttpResult& r);
+  void StoreLink(const std::string& body);
+  void StoreSwitch(const std::string& body);
   int running_ = 0;
 };
