@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "loopback_server.h"
 #include "test_png.h"
 #include "platform/http.h"
 #include "platform/http_image.h"
@@ -33,87 +34,77 @@ class Server {
  public:
   Server() {
     png_ = make_png(3, 2);
-    svr_.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
-    svr_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    svr_.http.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("broken", "text/plain");
     });
-    svr_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(16 * 1024 + 1, 'x'), "text/plain");
     });
-    svr_.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(16 * 1024, 'x'), "text/plain");
     });
-    svr_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
-        if (stopping_) return false;
+        if (svr_.stopping) return false;
         const std::string chunk(1024, 'y');
         sink.write(chunk.data(), chunk.size());
         return true;
       });
     });
-    svr_.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
-        if (stopping_) return false;
+        if (svr_.stopping) return false;
         std::this_thread::sleep_for(50ms);
         sink.write("z", 1);
         return true;
       });
     });
-    svr_.Get("/huge", [this](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/huge", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(size_t{1} << 30, "application/octet-stream",
                                [this](size_t, size_t, httplib::DataSink& sink) {
-                                 if (stopping_) return false;
+                                 if (svr_.stopping) return false;
                                  const std::string chunk(4096, 'h');
                                  sink.write(chunk.data(), chunk.size());
                                  return true;
                                });
     });
-    svr_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
-    svr_.Get("/hop3", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop2"); });
-    svr_.Get("/hop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop1"); });
-    svr_.Get("/hop1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
-    svr_.Get("/hop4", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop3"); });
-    svr_.Get("/tofile", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
-    svr_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    svr_.http.Get("/hop3", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop2"); });
+    svr_.http.Get("/hop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop1"); });
+    svr_.http.Get("/hop1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
+    svr_.http.Get("/hop4", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop3"); });
+    svr_.http.Get("/tofile", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+    svr_.http.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       const int now = ++in_flight_;
       for (int seen = max_in_flight_; now > seen && !max_in_flight_.compare_exchange_weak(seen, now);) {
       }
-      for (int i = 0; i < 100 && max_in_flight_ < 3 && !stopping_; ++i) std::this_thread::sleep_for(10ms);
+      for (int i = 0; i < 100 && max_in_flight_ < 3 && !svr_.stopping; ++i) std::this_thread::sleep_for(10ms);
       --in_flight_;
       res.set_content("slow", "text/plain");
     });
-    svr_.Get("/png", [this](const httplib::Request&, httplib::Response& res) { res.set_content(png_, "image/png"); });
-    svr_.Get("/notimage", [](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/png", [this](const httplib::Request&, httplib::Response& res) { res.set_content(png_, "image/png"); });
+    svr_.http.Get("/notimage", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>not a picture</html>", "text/html");
     });
-    svr_.Get("/hugepng", [](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/hugepng", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(png_claiming(30000, 30000), "image/png");
     });
-    svr_.Get("/badpng", [this](const httplib::Request&, httplib::Response& res) {
+    svr_.http.Get("/badpng", [this](const httplib::Request&, httplib::Response& res) {
       std::string p = png_.substr(0, 40);  // the header, then nothing
       res.set_content(p, "image/png");
     });
-    port_ = svr_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr_.listen_after_bind(); });
-    // Bound already, so early connections wait in the backlog; still, let the loop start.
-    for (int i = 0; i < 200 && !svr_.is_running(); ++i) std::this_thread::sleep_for(5ms);
+    svr_.start();
   }
-  ~Server() {
-    stopping_ = true;
-    svr_.stop();
-    thread_.join();
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const { return svr_.base() + path; }
   int max_in_flight() const { return max_in_flight_; }
 
  private:
-  httplib::Server svr_;
-  std::thread thread_;
-  int port_ = 0;
   std::string png_;
-  std::atomic<bool> stopping_{false};
   std::atomic<int> in_flight_{0}, max_in_flight_{0};
+  // Last, so it goes first: the server stops before what its answers use.
+  testing_support::LoopbackServer svr_;
 };
 
 // Polls as a frame would, for at most `limit`.

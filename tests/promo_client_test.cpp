@@ -21,6 +21,7 @@
 #include "monetisation/Promotion.h"
 #include "monetisation/ShowImage.h"
 #include "shell/GameManager.h"
+#include "loopback_server.h"
 #include "test_png.h"
 #include "test_support.h"
 
@@ -47,23 +48,16 @@ class PromoServer {
     serve(promo::kImagePath, std::move(image), "image/png");
     serve(promo::kLinkPath, std::move(link), "text/plain");
     serve(promo::kStatusPath, std::move(status), "text/plain");
-    svr_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
-    port_ = svr_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr_.listen_after_bind(); });
-    for (int i = 0; i < 200 && !svr_.is_running(); ++i) std::this_thread::sleep_for(5ms);
+    svr_.http.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    svr_.start();
   }
-  ~PromoServer() {
-    stopping_ = true;
-    svr_.stop();
-    thread_.join();
-  }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string base() const { return svr_.base(); }
   int hits() const { return hits_; }
 
  private:
   void serve(const std::string& path_and_query, Answer a, const char* type) {
     const std::string path = path_and_query.substr(0, path_and_query.find('?'));
-    svr_.Get(path, [this, a, type](const httplib::Request& req, httplib::Response& res) {
+    svr_.http.Get(path, [this, a, type](const httplib::Request& req, httplib::Response& res) {
       ++hits_;
       if (req.get_param_value("id") != "11") {
         res.status = 404;
@@ -77,7 +71,7 @@ class PromoServer {
           break;
         case Answer::Endless:
           res.set_chunked_content_provider(type, [this](size_t, httplib::DataSink& sink) {
-            if (stopping_) return false;
+            if (svr_.stopping) return false;
             const std::string chunk(8192, 'e');
             sink.write(chunk.data(), chunk.size());
             return true;
@@ -85,7 +79,7 @@ class PromoServer {
           break;
         case Answer::Drip:
           res.set_chunked_content_provider(type, [this](size_t, httplib::DataSink& sink) {
-            if (stopping_) return false;
+            if (svr_.stopping) return false;
             std::this_thread::sleep_for(50ms);
             sink.write("t", 1);
             return true;
@@ -93,7 +87,7 @@ class PromoServer {
           break;
         case Answer::Huge:
           res.set_content_provider(size_t{1} << 30, type, [this](size_t, size_t, httplib::DataSink& sink) {
-            if (stopping_) return false;
+            if (svr_.stopping) return false;
             const std::string chunk(8192, 'h');
             sink.write(chunk.data(), chunk.size());
             return true;
@@ -104,11 +98,9 @@ class PromoServer {
     });
   }
 
-  httplib::Server svr_;
-  std::thread thread_;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
   std::atomic<int> hits_{0};
+  // Last, so it goes first: the server stops before what its answers use.
+  testing_support::LoopbackServer svr_;
 };
 
 void forget_promotion() {
