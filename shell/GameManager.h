@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "platform/prefs.h"
 #include "platform/textures.h"
 
 class GameManager {
@@ -52,3 +53,9 @@ inline constexpr const char* level4_saves = "level4_saves";
 inline constexpr const char* rateUsCheck = "rateUsCheck";
 inline constexpr const char* rated = "rated";
 }  // namespace PrefKeys
+
+// Saves a room as open (its key, say PrefKeys::level3_saves, becomes 1); a value already
+// written stays as it is.
+inline void unlock_room(eng::Prefs& prefs, const char* key) {
+  if (prefs.get_int(key) == 0) prefs.set_int(key, 1);
+}

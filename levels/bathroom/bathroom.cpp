@@ -94,12 +94,6 @@ bool has_drag(eng::Engine& e, const char* tool) {
 // The ad manager may be missing (the level started on its own); then no advert is asked for.
 MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
 
-// Saves the store room as open; a value already written stays as it is.
-void unlock_store(eng::Engine& e) {
-  eng::Prefs& prefs = e.prefs();
-  if (prefs.get_int(PrefKeys::level4_saves) == 0) prefs.set_int(PrefKeys::level4_saves, 1);
-}
-
 }  // namespace
 
 void bathroom::start() { invoke("showcmd", 1); }
@@ -307,14 +301,14 @@ void bathroom::levelcomplete() {
   mech::pulse(engine(), "next");
   // The room is done: the store room is open from now on, even if the game is closed before
   // the next button is tapped.
-  unlock_store(engine());
+  unlock_room(engine().prefs(), PrefKeys::level4_saves);
   // The mirror in the room is whole again when the close-up goes.
   mech::set_visible(engine(), "mirror_mended", true);
   if (ads()) ads()->ShowInterstitialInGame();
 }
 
 void bathroom::nextlevel() {
-  unlock_store(engine());
+  unlock_room(engine().prefs(), PrefKeys::level4_saves);
   mech::set_button(engine(), "next", false);
   mech::play_sound(engine(), "Gj1");
   GameManager& gm = GameManager::Instance();

@@ -255,9 +255,8 @@ void bedroom::next_level() {
   attach(engine(), "next_level", "ScaleBtnEffect");
   GameManager::Instance().chair_count = 1.0f;
   // The room is done: the kitchen is unlocked now, so closing the game on this last screen keeps it.
-  eng::Prefs& prefs = engine().prefs();
-  if (prefs.get_int(PrefKeys::level2_saves) == 0) prefs.set_int(PrefKeys::level2_saves, 1);
-  if (prefs.get_int(PrefKeys::rated) != 0)
+  unlock_room(engine().prefs(), PrefKeys::level2_saves);
+  if (engine().prefs().get_int(PrefKeys::rated) != 0)
     mech::set_button(engine(), "next_level", true);
   else
     showRateUs();
@@ -287,8 +286,7 @@ void bedroom::showRateUs() {
 }
 
 void bedroom::chalaga() {
-  eng::Prefs& prefs = engine().prefs();
-  if (prefs.get_int(PrefKeys::level2_saves) == 0) prefs.set_int(PrefKeys::level2_saves, 1);
+  unlock_room(engine().prefs(), PrefKeys::level2_saves);
   mech::set_button(engine(), "next_level", false);
   mech::play_sound(engine(), "Gj1");
   engine().load_scene("selection");

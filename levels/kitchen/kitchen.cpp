@@ -384,8 +384,7 @@ void kitchen::awayjug() {
   mech::celebrate(engine(), "Gj1");
   // The kitchen is done: the bathroom is unlocked now, so closing the game on the last screen
   // keeps it (nextlevel writes it again when the child leaves).
-  eng::Prefs& prefs = engine().prefs();
-  if (prefs.get_int(PrefKeys::level3_saves) == 0) prefs.set_int(PrefKeys::level3_saves, 1);
+  unlock_room(engine().prefs(), PrefKeys::level3_saves);
   invoke("complete", 1);
 }
 
@@ -404,8 +403,7 @@ void kitchen::spunchdestroy() {
 }
 
 void kitchen::nextlevel() {
-  eng::Prefs& prefs = engine().prefs();
-  if (prefs.get_int(PrefKeys::level3_saves) == 0) prefs.set_int(PrefKeys::level3_saves, 1);
+  unlock_room(engine().prefs(), PrefKeys::level3_saves);
   mech::set_button(engine(), "next", false);
   engine().load_scene("selection");
 }
