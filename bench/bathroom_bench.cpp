@@ -11,12 +11,8 @@ namespace {
 
 void BM_BathroomPlayThrough(benchmark::State& state) {
   // The script's second visit leaves one germ sprayed: every play-through starts from 8 germs.
-  bench::play_through(state, "scene1", TIDY_SOURCE_DIR "/tests/scenarios/bathroom_full.play", [] {
-    GameManager& gm = GameManager::Instance();
-    gm.germcount = 8.0f;
-    gm.spunchcamod = false;
-    gm.spunchfloor = false;
-  });
+  bench::play_through(state, "scene1", TIDY_SOURCE_DIR "/tests/scenarios/bathroom_full.play",
+                      [] { GameManager::Instance().reset_bathroom(); });
 }
 BENCHMARK(BM_BathroomPlayThrough)->Unit(benchmark::kMillisecond);
 

@@ -13,10 +13,8 @@ namespace {
 void BM_StorePlayThrough(benchmark::State& state) {
   // The fan's flags live in the game state; a finished level leaves them down, as a new process
   // finds them.
-  bench::play_through(state, "store", TIDY_SOURCE_DIR "/tests/scenarios/store_full.play", [] {
-    GameManager& gm = GameManager::Instance();
-    gm.screwbool = gm.boolnut1 = gm.boolnut2 = gm.boolnut3 = gm.boolnut4 = false;
-  });
+  bench::play_through(state, "store", TIDY_SOURCE_DIR "/tests/scenarios/store_full.play",
+                      [] { GameManager::Instance().reset_store(); });
 }
 BENCHMARK(BM_StorePlayThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -39,6 +39,19 @@ class GameManager {
   float germcount = 8.0f;
   bool showQorvexAdCheck = true;
 
+  // A room's fields back to the values above, as a new process has them. The bathroom puts its
+  // own back when the child leaves it, the store room when its window is rinsed; tests and
+  // benchmarks start every run from them.
+  void reset_bathroom() {
+    germcount = 8.0f;
+    spunchcamod = false;
+    spunchfloor = false;
+  }
+  void reset_store() {
+    screwbool = false;
+    boolnut1 = boolnut2 = boolnut3 = boolnut4 = false;
+  }
+
  private:
   GameManager() = default;
   GameManager(const GameManager&) = delete;

@@ -21,18 +21,10 @@ namespace {
 // the commode is cleaned. The level's own chain waits (its first step comes after a second).
 struct Bathroom : testing_support::LevelRig<DragBrush1> {
   explicit Bathroom(Prefs prefs = {}) {
-    GameManager& gm = GameManager::Instance();
-    gm.germcount = 8.0f;
-    gm.spunchcamod = false;
-    gm.spunchfloor = false;
+    GameManager::Instance().reset_bathroom();
     open("scene1", {"camod"}, prefs);
   }
-  ~Bathroom() {
-    GameManager& gm = GameManager::Instance();
-    gm.germcount = 8.0f;
-    gm.spunchcamod = false;
-    gm.spunchfloor = false;
-  }
+  ~Bathroom() { GameManager::Instance().reset_bathroom(); }
   bathroom& level() { return *at("bathroom").get<bathroom>(); }
   int drags_on(const char* name) {
     int n = 0;

@@ -16,19 +16,14 @@ using eng::Object;
 
 namespace {
 
-void clear_store_flags() {
-  GameManager& gm = GameManager::Instance();
-  gm.screwbool = gm.boolnut1 = gm.boolnut2 = gm.boolnut3 = gm.boolnut4 = false;
-}
-
 // The store scene loaded and started; the close-ups stand at the origin, as they do while their
 // tools can be dragged.
 struct Store : testing_support::LevelRig<store_drag1> {
   Store() {
-    clear_store_flags();
+    GameManager::Instance().reset_store();
     open("store", {"exhaust_repair", "clean_window"});
   }
-  ~Store() { clear_store_flags(); }
+  ~Store() { GameManager::Instance().reset_store(); }
   store& level() { return *at("Store").get<store>(); }
 };
 

@@ -50,10 +50,7 @@ struct Bench {
   Rig r;
   BathroomProbe* level = nullptr;
   Bench() {
-    GameManager& gm = GameManager::Instance();
-    gm.germcount = 8.0f;
-    gm.spunchcamod = false;
-    gm.spunchfloor = false;
+    GameManager::Instance().reset_bathroom();
     level = r.engine.create("bathroom").add<BathroomProbe>();
     Object& sponge = r.engine.create("spunch");
     sponge.set_position({0, -10, 0});

@@ -311,10 +311,7 @@ void bathroom::nextlevel() {
   unlock_room(engine().prefs(), PrefKeys::level4_saves);
   mech::set_button(engine(), "next", false);
   mech::play_sound(engine(), "Gj1");
-  GameManager& gm = GameManager::Instance();
-  gm.germcount = 8.0f;
-  gm.spunchcamod = false;
-  gm.spunchfloor = false;
+  GameManager::Instance().reset_bathroom();
   engine().load_scene("selection");
 }
 

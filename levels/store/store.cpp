@@ -537,9 +537,7 @@ void store::showmain() {
   slide(*this, "clean_window", {-10.15345f, -0.08288519f});
   slide(*this, "next", {3.776878f, -2.701387f});
   mech::pulse(engine(), "next");
-  GameManager& gm = GameManager::Instance();
-  gm.screwbool = false;
-  gm.boolnut1 = gm.boolnut2 = gm.boolnut3 = gm.boolnut4 = false;
+  GameManager::Instance().reset_store();
   // The window in the room is clean now too.
   mech::set_visible(engine(), "window_dirt", false);
   if (ads()) ads()->ShowInterstitialInGame();
