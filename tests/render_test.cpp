@@ -854,3 +854,21 @@ TEST(Render, TheFirstFrameMakesWhatItShowsAtOnceAndDrawsItAll) {
   EXPECT_EQ(v.renderer().stats().rasterised, made);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), static_cast<const uint8_t*>(v.out.surface()->pixels)));
 }
+
+// The view's background (a tinted texture) is exactly its colour from edge to edge, the bars
+// exactly theirs.
+TEST(Render, TheViewBackgroundIsExactlyItsColour) {
+  View v(1280, 720);
+  v.engine.camera().background = {135 / 255.0f, 204 / 255.0f, 1 / 255.0f, 1};
+  v.draw();
+  const eng::Viewport vp = v.engine.camera().viewport();
+  const int x0 = static_cast<int>(std::lround(vp.x)), x1 = static_cast<int>(std::lround(vp.x + vp.w));
+  ASSERT_GT(x0, 0);  // 1280 x 720 is wider than the view: bars left and right
+  int wrong = 0;
+  for (int y = 0; y < 720; ++y)
+    for (int x = 0; x < 1280; ++x) {
+      const Rgb c = v.px(x, y), want = x >= x0 && x < x1 ? Rgb{135, 204, 1} : kBar;
+      wrong += c.r != want.r || c.g != want.g || c.b != want.b;
+    }
+  EXPECT_EQ(wrong, 0);
+}

@@ -94,6 +94,7 @@ Renderer::~Renderer() {
   for (auto& [id, r] : runtime_) free_tex(r.t);
   made_.clear();
   free_tex(magenta_);
+  free_tex(white_);
   for (TTF_Font*& f : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttf_ok_) TTF_Quit();
@@ -206,6 +207,24 @@ const Renderer::Tex& Renderer::magenta() {
     }
   }
   return magenta_;
+}
+
+// A small white texture, tinted to paint the view's background (see draw).
+const Renderer::Tex& Renderer::white() {
+  if (!white_.tex) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 3, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+      SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+      white_.tex = SDL_CreateTextureFromSurface(sdl_, s);
+      white_.w = white_.h = 3;
+      SDL_FreeSurface(s);
+    }
+    if (white_.tex) {
+      SDL_SetTextureBlendMode(white_.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(white_.tex, SDL_ScaleModeLinear);
+    }
+  }
+  return white_;
 }
 
 // --- caches ---
@@ -740,8 +759,17 @@ void Renderer::draw(eng::Engine& e) {
   const eng::Viewport v = cam.viewport();
   const int x0 = static_cast<int>(std::lround(v.x)), y0 = static_cast<int>(std::lround(v.y));
   clip_ = {x0, y0, static_cast<int>(std::lround(v.x + v.w)) - x0, static_cast<int>(std::lround(v.y + v.h)) - y0};
-  SDL_SetRenderDrawColor(sdl_, to_byte(cam.background.r), to_byte(cam.background.g), to_byte(cam.background.b), 255);
-  SDL_RenderFillRect(sdl_, &clip_);
+  // A white texture tinted to the background: drawn with the sprites' shader, so a GL driver
+  // that compiles shaders on first use (llvmpipe: ~5 ms) compiles no extra one for a fill.
+  const Uint8 br = to_byte(cam.background.r), bg = to_byte(cam.background.g), bb = to_byte(cam.background.b);
+  if (const Tex& f = white(); f.tex) {
+    SDL_SetTextureColorMod(f.tex, br, bg, bb);
+    SDL_SetTextureAlphaMod(f.tex, 255);
+    SDL_RenderCopy(sdl_, f.tex, nullptr, &clip_);
+  } else {
+    SDL_SetRenderDrawColor(sdl_, br, bg, bb, 255);
+    SDL_RenderFillRect(sdl_, &clip_);
+  }
   SDL_RenderSetClipRect(sdl_, &clip_);
 
   enum Kind { kTiled, kSprite, kParticles, kText };

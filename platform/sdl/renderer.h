@@ -184,6 +184,7 @@ class Renderer {
   // Rasterises the requests gathered from a dry run of the frame, in parallel.
   void make_gathered();
   const Tex& magenta();
+  const Tex& white();  // for the view's background
   bool set_mods(SDL_Texture* t, eng::Color c, float alpha_scale = 1);
   TTF_Font* font(eng::Log& log, bool bold);
   void evict(double now);
@@ -198,7 +199,7 @@ class Renderer {
   std::unordered_map<std::string, Image> images_;
   std::unordered_map<std::string, Sized> texts_;
   std::unordered_map<eng::TextureId, RuntimeTex> runtime_;
-  Tex magenta_;
+  Tex magenta_, white_;
   SDL_Rect clip_{};
   float ppu_ = 1;
   double now_ = 0;
