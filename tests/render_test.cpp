@@ -2,6 +2,7 @@
 // the pixels that matter), its caches, the store-address mapping and the mixer's sources.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/sdl/contact_sheet.h"
 #include "platform/sdl/headless_render.h"
+#include "platform/sdl/lib_loader.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_backend.h"
@@ -710,6 +712,21 @@ TEST(MixerAudio, OpenedLaterWithNoDeviceSaysSoOnceThenAndStaysSilent) {
   ASSERT_EQ(l.info.size(), 1u);
   EXPECT_EQ(l.info[0].rfind("audio: no sound device (", 0), 0u) << l.info[0];
   EXPECT_TRUE(l.errors.empty());
+}
+
+// SDL_mixer and SDL_ttf are reached through tables opened on first use; in a process that links
+// them (this one), the tables point into that same copy, so both see one mixer and one FreeType.
+TEST(LibLoader, TablesPointIntoTheLinkedLibraries) {
+  std::string error;
+  const sdl::MixerApi* mix = sdl::mixer_api(&error);
+  ASSERT_NE(mix, nullptr) << error;
+  EXPECT_EQ(mix->Mix_Volume, &Mix_Volume);
+  EXPECT_EQ(mix->Mix_OpenAudio, &Mix_OpenAudio);
+  EXPECT_EQ(sdl::mixer_api(), mix);  // opened once
+  const sdl::TtfApi* ttf = sdl::ttf_api(&error);
+  ASSERT_NE(ttf, nullptr) << error;
+  EXPECT_EQ(ttf->TTF_RenderUTF8_Blended, &TTF_RenderUTF8_Blended);
+  EXPECT_EQ(ttf->TTF_Init, &TTF_Init);
 }
 
 // SDL's dummy video driver gives a window with a software renderer, enough for the back end.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/sdl/lib_loader.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/svg_size.h"
 
@@ -32,7 +33,7 @@ void checkerboard(SDL_Surface* s, const SDL_Rect& r) {
 // Draws `text` centred on x, top at y; clipped to max_w.
 void label(SDL_Surface* dst, TTF_Font* f, const std::string& text, int cx, int y, int max_w, SDL_Color c) {
   if (!f || text.empty()) return;
-  SDL_Surface* t = TTF_RenderUTF8_Blended(f, text.c_str(), c);
+  SDL_Surface* t = ttf_api()->TTF_RenderUTF8_Blended(f, text.c_str(), c);
   if (!t) return;
   SDL_Rect src{std::max(0, (t->w - max_w) / 2), 0, std::min(t->w, max_w), t->h};
   SDL_Rect at{cx - src.w / 2, y, src.w, src.h};
@@ -74,10 +75,11 @@ bool contact_sheet(const std::string& sprites_dir, const std::string& png_path, 
   }
   SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 0xfa, 0xf0, 0xdc, 255));
 
-  const bool ttf = TTF_Init() == 0;
+  const TtfApi* fonts = ttf_api();
+  const bool ttf = fonts && fonts->TTF_Init() == 0;
   const std::string font_dir = default_font_dir();
-  TTF_Font* name_font = ttf ? TTF_OpenFont((font_dir + "/DejaVuSans.ttf").c_str(), 13) : nullptr;
-  TTF_Font* title_font = ttf ? TTF_OpenFont((font_dir + "/DejaVuSans-Bold.ttf").c_str(), 18) : nullptr;
+  TTF_Font* name_font = ttf ? fonts->TTF_OpenFont((font_dir + "/DejaVuSans.ttf").c_str(), 13) : nullptr;
+  TTF_Font* title_font = ttf ? fonts->TTF_OpenFont((font_dir + "/DejaVuSans-Bold.ttf").c_str(), 18) : nullptr;
   const SDL_Color ink{0x3d, 0x30, 0x47, 255}, red{0xc0, 0x10, 0x10, 255}, grey{0x70, 0x68, 0x78, 255};
   label(sheet, title_font, sprites_dir + "  (" + std::to_string(n) + " sprites)", sheet->w / 2, 12, sheet->w - 20, ink);
 
@@ -110,9 +112,9 @@ bool contact_sheet(const std::string& sprites_dir, const std::string& png_path, 
     label(sheet, name_font, sized ? units(w) + " x " + units(h) + " units" : "no size", cx + kCellW / 2,
           box.y + kBox + 22, kCellW - 8, grey);
   }
-  if (name_font) TTF_CloseFont(name_font);
-  if (title_font) TTF_CloseFont(title_font);
-  if (ttf) TTF_Quit();
+  if (name_font) fonts->TTF_CloseFont(name_font);
+  if (title_font) fonts->TTF_CloseFont(title_font);
+  if (ttf) fonts->TTF_Quit();
 
   const bool ok = IMG_SavePNG(sheet, png_path.c_str()) == 0;
   SDL_FreeSurface(sheet);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/sdl/lib_loader.h"
 
 namespace sdl {
 
@@ -24,25 +25,26 @@ void MixerAudio::open_device() {
   if (tried_) return;
   tried_ = true;
   std::string why;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  mix_ = mixer_api(&why);  // (why says so when SDL_mixer is missing)
+  if (mix_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = SDL_GetError();
-  } else {
+  } else if (mix_) {
     audio_subsystem_ = true;
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) why = Mix_GetError();
+    mix_->Mix_Init(MIX_INIT_OGG);
+    if (mix_->Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) why = Mix_GetError();
     else open_ = true;
   }
   if (!open_) {
     log_.info("audio: no sound device (" + why + "), running silently");
     if (audio_subsystem_) {
-      Mix_Quit();
+      mix_->Mix_Quit();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       audio_subsystem_ = false;
     }
     pending_.clear();
     return;
   }
-  owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kChannels)), 0);
+  owner_.assign(static_cast<size_t>(mix_->Mix_AllocateChannels(kChannels)), 0);
   std::vector<Pending> calls;
   calls.swap(pending_);
   for (const Pending& c : calls) {
@@ -56,14 +58,14 @@ void MixerAudio::open_device() {
 
 MixerAudio::~MixerAudio() {
   if (open_) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix_->Mix_HaltChannel(-1);
+    mix_->Mix_HaltMusic();
     for (auto& [path, c] : chunks_)
-      if (c) Mix_FreeChunk(c);
+      if (c) mix_->Mix_FreeChunk(c);
     for (auto& [path, m] : musics_)
-      if (m) Mix_FreeMusic(m);
-    Mix_CloseAudio();
-    Mix_Quit();
+      if (m) mix_->Mix_FreeMusic(m);
+    mix_->Mix_CloseAudio();
+    mix_->Mix_Quit();
   }
   if (audio_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -79,7 +81,7 @@ void MixerAudio::report_once(const std::string& path, const char* what) {
 Mix_Chunk* MixerAudio::chunk(const std::string& path) {
   auto it = chunks_.find(path);
   if (it != chunks_.end()) return it->second;
-  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+  Mix_Chunk* c = mix_->Mix_LoadWAV(path.c_str());
   if (!c) report_once(path, "decoded");
   chunks_[path] = c;
   return c;
@@ -88,23 +90,24 @@ Mix_Chunk* MixerAudio::chunk(const std::string& path) {
 Mix_Music* MixerAudio::music(const std::string& path) {
   auto it = musics_.find(path);
   if (it != musics_.end()) return it->second;
-  Mix_Music* m = Mix_LoadMUS(path.c_str());
+  Mix_Music* m = mix_->Mix_LoadMUS(path.c_str());
   if (!m) report_once(path, "streamed");
   musics_[path] = m;
   return m;
 }
 
 int MixerAudio::channel_of(uint64_t key) const {
+  if (!open_) return -1;
   auto it = channel_.find(key);
   if (it == channel_.end()) return -1;
   const int ch = it->second;
   if (ch < 0 || static_cast<size_t>(ch) >= owner_.size() || owner_[static_cast<size_t>(ch)] != key) return -1;
-  return Mix_Playing(ch) ? ch : -1;
+  return mix_->Mix_Playing(ch) ? ch : -1;
 }
 
 bool MixerAudio::playing(uint64_t key) const {
   if (!open_) return false;
-  if (key != 0 && key == music_key_) return Mix_PlayingMusic() != 0;
+  if (key != 0 && key == music_key_) return mix_->Mix_PlayingMusic() != 0;
   return channel_of(key) >= 0;
 }
 
@@ -114,22 +117,22 @@ void MixerAudio::play(uint64_t key, const std::string& path, float volume, bool 
   if (is_music) {
     Mix_Music* m = music(path);
     if (!m) return;
-    Mix_VolumeMusic(mix_volume(volume));
-    if (Mix_PlayMusic(m, loop ? -1 : 1) == 0) music_key_ = key;
+    mix_->Mix_VolumeMusic(mix_volume(volume));
+    if (mix_->Mix_PlayMusic(m, loop ? -1 : 1) == 0) music_key_ = key;
     return;
   }
   Mix_Chunk* c = chunk(path);
   stop(key);  // play restarts the source
   if (!c) return;
-  int ch = Mix_GroupAvailable(-1);
+  int ch = mix_->Mix_GroupAvailable(-1);
   if (ch < 0) {  // every channel busy: make more
     const int n = static_cast<int>(owner_.size());
-    owner_.resize(static_cast<size_t>(Mix_AllocateChannels(n * 2)), 0);
-    ch = Mix_GroupAvailable(-1);
+    owner_.resize(static_cast<size_t>(mix_->Mix_AllocateChannels(n * 2)), 0);
+    ch = mix_->Mix_GroupAvailable(-1);
     if (ch < 0) return;
   }
-  Mix_Volume(ch, mix_volume(volume));  // before it starts, so no sample plays at the old volume
-  ch = Mix_PlayChannel(ch, c, loop ? -1 : 0);
+  mix_->Mix_Volume(ch, mix_volume(volume));  // before it starts, so no sample plays at the old volume
+  ch = mix_->Mix_PlayChannel(ch, c, loop ? -1 : 0);
   if (ch < 0) return;
   const size_t slot = static_cast<size_t>(ch);
   if (owner_[slot] != 0 && owner_[slot] != key) channel_.erase(owner_[slot]);
@@ -141,7 +144,7 @@ void MixerAudio::stop(uint64_t key) {
   if (!tried_) pending_.push_back({Pending::Stop, key, {}, 0, false, false});
   if (!open_) return;
   if (key != 0 && key == music_key_) {
-    Mix_HaltMusic();
+    mix_->Mix_HaltMusic();
     music_key_ = 0;
     return;
   }
@@ -149,7 +152,7 @@ void MixerAudio::stop(uint64_t key) {
   if (it == channel_.end()) return;
   const size_t slot = static_cast<size_t>(it->second);
   if (slot < owner_.size() && owner_[slot] == key) {
-    Mix_HaltChannel(it->second);
+    mix_->Mix_HaltChannel(it->second);
     owner_[slot] = 0;
   }
   channel_.erase(it);
@@ -159,13 +162,13 @@ void MixerAudio::set_volume(uint64_t key, float volume) {
   if (!tried_) pending_.push_back({Pending::Volume, key, {}, volume, false, false});
   if (!open_) return;
   if (key != 0 && key == music_key_) {
-    Mix_VolumeMusic(mix_volume(volume));
+    mix_->Mix_VolumeMusic(mix_volume(volume));
     return;
   }
   auto it = channel_.find(key);
   if (it == channel_.end()) return;
   const size_t slot = static_cast<size_t>(it->second);
-  if (slot < owner_.size() && owner_[slot] == key) Mix_Volume(it->second, mix_volume(volume));
+  if (slot < owner_.size() && owner_[slot] == key) mix_->Mix_Volume(it->second, mix_volume(volume));
 }
 
 }  // namespace sdl

@@ -31,6 +31,8 @@ class Log;
 
 namespace sdl {
 
+struct MixerApi;
+
 class MixerAudio : public eng::AudioOut {
  public:
   explicit MixerAudio(eng::Log& log, bool open_now = true);
@@ -65,6 +67,7 @@ class MixerAudio : public eng::AudioOut {
   };
 
   eng::Log& log_;
+  const MixerApi* mix_ = nullptr;  // SDL_mixer, opened with the device
   bool tried_ = false;  // the device has been opened, or found missing
   bool open_ = false;
   std::vector<Pending> pending_;

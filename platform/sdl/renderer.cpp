@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/sdl/lib_loader.h"
 #include "platform/sdl/svg_size.h"
 
 namespace sdl {
@@ -96,8 +97,8 @@ Renderer::~Renderer() {
   free_tex(magenta_);
   free_tex(white_);
   for (TTF_Font*& f : fonts_)
-    if (f) TTF_CloseFont(f);
-  if (ttf_ok_) TTF_Quit();
+    if (f) ttf_->TTF_CloseFont(f);
+  if (ttf_ok_) ttf_->TTF_Quit();
 }
 
 void Renderer::set_raster_cache(std::unique_ptr<RasterCache> cache) { cache_ = std::move(cache); }
@@ -440,22 +441,24 @@ TTF_Font* Renderer::font(eng::Log& log, bool bold) {
   const int i = bold ? 1 : 0;
   if (!ttf_tried_) {  // on the first text, so a first frame without text skips FreeType
     ttf_tried_ = true;
-    ttf_ok_ = TTF_Init() == 0;
-    if (!ttf_ok_) log.error(std::string("fonts cannot be used: ") + TTF_GetError() + "; text is not drawn");
+    std::string why;
+    ttf_ = ttf_api(&why);
+    ttf_ok_ = ttf_ && ttf_->TTF_Init() == 0;
+    if (!ttf_ok_) log.error("fonts cannot be used: " + (ttf_ ? std::string(TTF_GetError()) : why) + "; text is not drawn");
   }
   if (fonts_[i] || font_failed_[i] || !ttf_ok_) return fonts_[i];
   std::string path = font_dir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-  fonts_[i] = TTF_OpenFont(path.c_str(), 32);
+  fonts_[i] = ttf_->TTF_OpenFont(path.c_str(), 32);
   if (!fonts_[i] && bold) {  // bold falls back to the regular face
-    fonts_[i] = font(log, false) ? TTF_OpenFont((font_dir_ + "/DejaVuSans.ttf").c_str(), 32) : nullptr;
-    if (fonts_[i]) TTF_SetFontStyle(fonts_[i], TTF_STYLE_BOLD);
+    fonts_[i] = font(log, false) ? ttf_->TTF_OpenFont((font_dir_ + "/DejaVuSans.ttf").c_str(), 32) : nullptr;
+    if (fonts_[i]) ttf_->TTF_SetFontStyle(fonts_[i], TTF_STYLE_BOLD);
   }
   if (!fonts_[i]) {
     font_failed_[i] = true;
     log.error("font " + path + " cannot be opened: " + TTF_GetError() + "; text is not drawn");
     return nullptr;
   }
-  TTF_SetFontWrappedAlign(fonts_[i], TTF_WRAPPED_ALIGN_CENTER);
+  ttf_->TTF_SetFontWrappedAlign(fonts_[i], TTF_WRAPPED_ALIGN_CENTER);
   return fonts_[i];
 }
 
@@ -465,10 +468,11 @@ const Renderer::Tex* Renderer::text_texture(eng::Log& log, const std::string& te
   Sized& set = texts_[(bold ? "b\x1f" : "r\x1f") + text];
   return pick(set, px, 1.0f, false, [&](int size) {
     Tex out;
-    TTF_SetFontSize(f, size);
+    ttf_->TTF_SetFontSize(f, size);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = text.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
-                                                          : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
+    SDL_Surface* s = text.find('\n') == std::string::npos
+                         ? ttf_->TTF_RenderUTF8_Blended(f, text.c_str(), white)
+                         : ttf_->TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
     if (s) {
       out.tex = SDL_CreateTextureFromSurface(sdl_, s);
       out.w = s->w;

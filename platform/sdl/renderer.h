@@ -65,6 +65,8 @@ class Log;
 
 namespace sdl {
 
+struct TtfApi;
+
 // The folder holding DejaVuSans.ttf: fonts/ beside the executable, then the build's fonts/,
 // then the system's DejaVu folder.
 std::string default_font_dir();
@@ -192,6 +194,7 @@ class Renderer {
 
   SDL_Renderer* sdl_;
   std::string font_dir_;
+  const TtfApi* ttf_ = nullptr;  // SDL_ttf, opened with the first text
   bool ttf_tried_ = false;
   bool ttf_ok_ = false;
   TTF_Font* fonts_[2] = {nullptr, nullptr};
