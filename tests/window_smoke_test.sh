@@ -5,29 +5,42 @@
 #   2. tidyhome itself: opens its window on the main menu, stops after N frames and writes its
 #      last frame as a PNG; then runs a short play script there in the window (the back key opens
 #      the exit dialog, "no" closes it).
-# Usage: window_smoke_test.sh UNIT_TESTS TIDYHOME. Exit 77 (skipped) without xvfb-run.
+# Usage: window_smoke_test.sh UNIT_TESTS TIDYHOME. Exit 77 (skipped) without Xvfb.
 set -uo pipefail
 tests=$1 app=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "SKIP: xvfb-run is not installed (Debian package xvfb); the window smoke test needs a virtual display"
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed (Debian package xvfb); the window smoke test needs a virtual display"
   exit 77
 fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# A random first display number: xvfb-run -a alone races with other virtual displays starting
-# at the same moment (parallel tests, benchmarks).
-xvfb() { xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$@"; }
+# One virtual display for the whole test. Xvfb picks a free display number itself and tells it
+# (-displayfd), which cannot race with other displays starting at the same moment the way
+# xvfb-run -a can; only local clients reach it.
+Xvfb -displayfd 3 -nolisten tcp -ac -screen 0 1280x1024x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.1; done
+if [[ ! -s $tmp/display ]]; then
+  echo "FAIL: the virtual display did not start:"; cat "$tmp/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+xvfb() { "$@"; }
 failed=0
 
 echo "== window back end"
-if ! TIDY_WINDOW_SMOKE=1 xvfb "$tests" --gtest_filter='WindowSmoke.*' --gtest_brief=1; then
-  echo "FAIL: the window back end's smoke tests"
-  failed=1
-fi
+# One process per test, as the game has one window per run: SDL's X11 driver, shut down and
+# opened again in one process, now and then fails to find the display.
+for t in $(TIDY_WINDOW_SMOKE=1 "$tests" --gtest_list_tests --gtest_filter='WindowSmoke.*' | sed -n 's/^  //p'); do
+  if ! TIDY_WINDOW_SMOKE=1 xvfb "$tests" --gtest_filter="WindowSmoke.$t" --gtest_brief=1; then
+    echo "FAIL: the window back end's smoke test $t"
+    failed=1
+  fi
+done
 
 echo "== tidyhome in a window"
 help=$("$app" --help 2>&1)
