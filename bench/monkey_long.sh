@@ -17,7 +17,8 @@ for file in "$root"/scenes/*.json; do
     start=$(date +%s)
     if out=$("$root/tests/monkey_test.sh" "$bin" "$scene" "$seconds" "$seed" 2>&1); then
       took=$(( $(date +%s) - start ))
-      echo "$scene, seed $seed: $(echo "$out" | grep '^monkey:' | sed 's/^monkey: //') [${took} s wall]"
+      echo "$scene, seed $seed, ${took} s wall:"
+      echo "$out" | grep '^monkey ' | sed 's/: monkey: /: /; s/^/    /'
     else
       failed=$((failed + 1))
       echo "$scene, seed $seed: FAILED"
