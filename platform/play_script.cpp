@@ -67,15 +67,15 @@ const std::vector<CommandSpec>& command_table() {
       {"screenshot", PlayOp::Screenshot, {{"FILE", Arg::Text}}},
       {"set-pref", PlayOp::SetPref, {{"KEY", Arg::Text}, {"N", Arg::Int}}},
     };
-    for (CommandSpec& spec : t) spec.split = split_words(spec.words);
+    for (CommandSpec& row : t) row.split = split_words(row.words);
     return t;
   }();
   return table;
 }
 
-std::string usage_of(const CommandSpec& spec) {
-  std::string u = spec.words;
-  for (const ArgSpec& a : spec.args) u += a.optional ? std::string(" [") + a.label + "]" : std::string(" ") + a.label;
+std::string usage_of(const CommandSpec& row) {
+  std::string u = row.words;
+  for (const ArgSpec& a : row.args) u += a.optional ? std::string(" [") + a.label + "]" : std::string(" ") + a.label;
   return u;
 }
 
@@ -237,13 +237,13 @@ bool set_arg(const ArgSpec& arg, const std::string& word, PlayCommand& cmd, std:
 const CommandSpec* match(const std::vector<Token>& tokens, size_t& used) {
   const CommandSpec* best = nullptr;
   size_t best_len = 0;
-  for (const CommandSpec& spec : command_table()) {
-    const std::vector<std::string>& words = spec.split;
+  for (const CommandSpec& row : command_table()) {
+    const std::vector<std::string>& words = row.split;
     if (words.size() > tokens.size() || words.size() <= best_len) continue;
     bool same = true;
     for (size_t i = 0; i < words.size() && same; ++i) same = tokens[i].value == words[i];
     if (same) {
-      best = &spec;
+      best = &row;
       best_len = words.size();
     }
   }
@@ -254,14 +254,14 @@ const CommandSpec* match(const std::vector<Token>& tokens, size_t& used) {
 std::string unknown_command(const std::vector<Token>& tokens) {
   // Name the forms that share the first word ("expect foo": the expect forms), else them all.
   std::string family;
-  for (const CommandSpec& spec : command_table())
-    if (spec.split[0] == tokens[0].value) family += (family.empty() ? "" : ", ") + usage_of(spec);
+  for (const CommandSpec& row : command_table())
+    if (row.split[0] == tokens[0].value) family += (family.empty() ? "" : ", ") + usage_of(row);
   std::string shown = tokens[0].value;
   if (!family.empty() && tokens.size() > 1) shown += " " + tokens[1].value;
   if (!family.empty()) return "unknown command \"" + shown + "\" (known: " + family + ")";
   std::vector<std::string> firsts;
-  for (const CommandSpec& spec : command_table()) {
-    const std::string& first = spec.split[0];
+  for (const CommandSpec& row : command_table()) {
+    const std::string& first = row.split[0];
     if (std::find(firsts.begin(), firsts.end(), first) == firsts.end()) firsts.push_back(first);
   }
   std::string all;
@@ -272,29 +272,29 @@ std::string unknown_command(const std::vector<Token>& tokens) {
 // Parses one line of tokens into `cmd`; false with `why`.
 bool parse_command(const std::vector<Token>& tokens, PlayCommand& cmd, std::string& why) {
   size_t used = 0;
-  const CommandSpec* spec = match(tokens, used);
-  if (!spec) {
+  const CommandSpec* row = match(tokens, used);
+  if (!row) {
     why = unknown_command(tokens);
     return false;
   }
-  cmd.op = spec->op;
-  auto usage = [spec] { return " (usage: " + usage_of(*spec) + ")"; };
+  cmd.op = row->op;
+  auto usage = [row] { return " (usage: " + usage_of(*row) + ")"; };
   size_t t = used;
-  for (const ArgSpec& arg : spec->args) {
+  for (const ArgSpec& arg : row->args) {
     if (t >= tokens.size()) {
       if (arg.optional) break;
-      why = std::string(spec->words) + ": missing " + arg.label + usage();
+      why = std::string(row->words) + ": missing " + arg.label + usage();
       return false;
     }
     std::string arg_why;
     if (!set_arg(arg, tokens[t].value, cmd, arg_why)) {
-      why = std::string(spec->words) + ": " + arg_why + usage();
+      why = std::string(row->words) + ": " + arg_why + usage();
       return false;
     }
     ++t;
   }
   if (t < tokens.size()) {
-    why = std::string(spec->words) + ": unexpected argument \"" + tokens[t].value + "\"" + usage();
+    why = std::string(row->words) + ": unexpected argument \"" + tokens[t].value + "\"" + usage();
     return false;
   }
   return true;
@@ -303,8 +303,8 @@ bool parse_command(const std::vector<Token>& tokens, PlayCommand& cmd, std::stri
 }  // namespace
 
 const char* play_op_name(PlayOp op) {
-  for (const CommandSpec& spec : command_table())
-    if (spec.op == op) return spec.words;
+  for (const CommandSpec& row : command_table())
+    if (row.op == op) return row.words;
   return "?";
 }
 
