@@ -824,26 +824,51 @@ TEST(Render, AFullyTransparentSpriteIsMadeAfterTheFirstFrame) {
   EXPECT_TRUE(near(v.world(2.5f, 0), kBlue)) << v.world(2.5f, 0);  // the right half of halves.svg
 }
 
-// Text wholly outside the view is not rendered; a long line whose middle is outside but whose
-// start reaches in is.
-TEST(Render, TextOffTheViewIsNotRendered) {
+// Text wholly outside the view is not rendered for a scene's first frame (it comes with the
+// next); a long line whose middle is outside but whose start reaches in is.
+TEST(Render, TextOffTheViewWaitsForTheSecondFrame) {
   View v;
   eng::Object& far = v.engine.create("far");
   far.set_local_position({12, 0, 0});
   far.text = eng::Text{"Leave the game?", 0.36f, {0, 0, 0, 1}, 0, true};
-  v.frame();
-  EXPECT_EQ(v.renderer().stats().rasterised, 0);
-  EXPECT_EQ(v.renderer().stats().culled, 1);
   eng::Object& reaching = v.engine.create("reaching");
   reaching.set_local_position({8, 0, 0});
   reaching.text = eng::Text{"A long line of words that starts well inside the view", 0.5f, {0, 0, 0, 1}, 0, false};
   v.frame();
   EXPECT_EQ(v.renderer().stats().rasterised, 1);
   EXPECT_EQ(v.renderer().stats().draws, 1);
+  EXPECT_EQ(v.renderer().stats().culled, 1);
   bool dark = false;  // some of its letters inside the view
   for (float x = 2.5f; x < 4.7f && !dark; x += 0.02f)
     for (float y = -0.2f; y < 0.2f && !dark; y += 0.02f) dark = v.world(x, y).r < 128;
   EXPECT_TRUE(dark);
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 2);
+  EXPECT_EQ(v.renderer().stats().draws, 1);
+}
+
+// What a scene's first frame puts off for an item it does not show is made at the start of the
+// second, at the size the item asked for, so the frames after the first are the same as if it
+// had been made at once: here the preload, finding the image made, does not make it at the size
+// of a closed panel's sprite, and the item later shows sharp at its own size.
+TEST(Render, WhatTheFirstFramePutsOffIsMadeAsIfMadeThen) {
+  View v;
+  v.sprite("shown", {0, 0}, {1, 1});
+  eng::Object& panel = v.engine.create("panel");  // first in the world: the preload's first pick
+  panel.set_active(false);
+  v.sprite("big", {0, 0}, {4.5f, 4.5f}, {}, 0, "halves.svg").set_parent(&panel, false);
+  eng::Object& aside = v.sprite("aside", {6, 0}, {1.5f, 1.5f}, {}, 0, "halves.svg");  // off the view
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 1);
+  v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 2);  // "aside"'s size, before the preload
+  for (int i = 0; i < 5; ++i) v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 2);  // the preload has halves.svg already
+  aside.set_local_position({2, 0, 0});
+  for (int i = 0; i < 60; ++i) v.frame();
+  EXPECT_EQ(v.renderer().stats().rasterised, 2);  // drawn at the size made for it
+  EXPECT_TRUE(near(v.world(1.7f, 0), kRed)) << v.world(1.7f, 0);
+  EXPECT_TRUE(near(v.world(2.3f, 0), kBlue)) << v.world(2.3f, 0);
 }
 
 // The first frame makes every raster it shows at once (on worker threads): each image and size

@@ -110,8 +110,11 @@ void Renderer::free_tex(Tex& t) {
 
 size_t Renderer::cached_textures() const {
   size_t n = 0;
-  for (const auto& [name, img] : images_) n += (img.png_tex.tex ? 1 : 0) + img.svg_sizes.sizes.size();
-  for (const auto& [k, set] : texts_) n += set.sizes.size();
+  auto made = [](const Sized& set) {
+    return static_cast<size_t>(std::count_if(set.sizes.begin(), set.sizes.end(), [](const auto& kv) { return kv.second.tex; }));
+  };
+  for (const auto& [name, img] : images_) n += (img.png_tex.tex ? 1 : 0) + made(img.svg_sizes);
+  for (const auto& [k, set] : texts_) n += made(set);
   return n + runtime_.size();
 }
 
@@ -151,8 +154,25 @@ Renderer::Placement Renderer::place(eng::Vec2 pos, float w, float h, eng::Vec2 p
   return p;
 }
 
-// Off the view when the turned rectangle's bounding box misses the clip rectangle.
-bool Renderer::culled(const Placement& p) const {
+// Not seen: wholly off the view (counted as culled) or fully transparent.
+bool Renderer::is_hidden(const Placement& p, eng::Color c, float alpha_scale) {
+  if (off_view(p)) {
+    ++stats_.culled;
+    return true;
+  }
+  return !shows(c, alpha_scale);
+}
+
+// So far off the view (a circle of the rectangle's diagonal round the pivot) that nothing is
+// made for it.
+bool Renderer::beyond_reach(const Placement& p) const {
+  const float r = std::hypot(p.w, p.h);
+  return p.px + r < static_cast<float>(clip_.x) || p.px - r > static_cast<float>(clip_.x + clip_.w) ||
+         p.py + r < static_cast<float>(clip_.y) || p.py - r > static_cast<float>(clip_.y + clip_.h);
+}
+
+// Off the view: the turned rectangle's bounding box misses the clip rectangle.
+bool Renderer::off_view(const Placement& p) const {
   const double a = p.angle * (3.14159265358979323846 / 180.0);
   const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -230,13 +250,30 @@ const Renderer::Tex& Renderer::white() {
 
 // --- caches ---
 
-template <class Make>
-const Renderer::Tex* Renderer::pick(Sized& set, int want, float max_ratio, bool force, Make make) {
+template <class Make, class Defer>
+const Renderer::Tex* Renderer::pick(Sized& set, int want, float max_ratio, bool force, bool reserve, Make make,
+                                    Defer defer) {
+  // Hands out an entry; one whose making was put off (for a hidden item) is made now if something
+  // shown needs it.
+  auto use = [&](Tex& t) -> const Tex* {
+    t.last_used = now_;
+    if (!t.deferred || reserve) return &t;
+    if (gathering_) {
+      make(t.size);  // recorded for the workers
+      t.deferred = false;
+      return nullptr;
+    }
+    Tex made = make(t.size);
+    if (!made.tex) return nullptr;
+    made.last_used = now_;
+    made.size = t.size;
+    t = made;
+    ++stats_.rasterised;
+    return &t;
+  };
   auto it = set.sizes.lower_bound(want);
-  if (it != set.sizes.end() && static_cast<float>(it->first) <= static_cast<float>(want) * max_ratio) {
-    it->second.last_used = now_;
-    return &it->second;
-  }
+  if (it != set.sizes.end() && static_cast<float>(it->first) <= static_cast<float>(want) * max_ratio)
+    return use(it->second);
   bool make_now = force || set.sizes.empty();
   if (!make_now) {
     auto w = set.wanted.find(want);
@@ -246,6 +283,17 @@ const Renderer::Tex* Renderer::pick(Sized& set, int want, float max_ratio, bool 
       w->second.second = now_;
       make_now = now_ - w->second.first >= kWantedFor;
     }
+  }
+  if (make_now && reserve) {
+    // Nothing shows it this frame: it is made at the start of the next one, as if made now.
+    set.wanted.erase(want);
+    Tex& p = set.sizes[want];
+    p = Tex{};
+    p.deferred = true;
+    p.size = want;
+    p.last_used = now_;
+    if (!gathering_) defer(want);
+    return &p;
   }
   if (make_now && gathering_) {
     // Recorded for the workers; an empty entry stands for it for the rest of the dry run, so
@@ -270,8 +318,7 @@ const Renderer::Tex* Renderer::pick(Sized& set, int want, float max_ratio, bool 
     const float d = std::fabs(std::log(static_cast<float>(k) / static_cast<float>(want)));
     if (!best || d < best_d) best = &t, best_d = d;
   }
-  best->last_used = now_;
-  return best;
+  return use(*best);
 }
 
 Renderer::Image* Renderer::image_entry(eng::Log& log, const std::string& root, const std::string& image) {
@@ -317,7 +364,7 @@ Renderer::Image* Renderer::image_entry(eng::Log& log, const std::string& root, c
 }
 
 const Renderer::Tex* Renderer::image_texture(eng::Log& log, const std::string& root, const std::string& image, float w,
-                                             float h, bool force) {
+                                             float h, bool force, bool reserve) {
   Image* img = image_entry(log, root, image);
   if (!img) return nullptr;
   if (img->png) {
@@ -327,39 +374,83 @@ const Renderer::Tex* Renderer::image_texture(eng::Log& log, const std::string& r
   // Rasterised wide enough that both sides cover the rectangle on screen.
   const float need = std::max(std::fabs(w), std::fabs(h) * img->aspect);
   const int want = raster_size(need);
-  const Tex* t = pick(img->svg_sizes, want, kImageSlack, force, [&](int width) {
-    Tex out;
-    if (gathering_) {
-      requests_.push_back({image, &img->svg, width, {}});
-      return out;
-    }
-    Made m;
-    auto ready = made_.find({image, width});
-    if (ready != made_.end()) {
-      m = std::move(ready->second);
-      made_.erase(ready);
-    } else {
-      m.raster = rasterise(img->svg, width, m.error);
-    }
-    SDL_Surface* s = m.raster.get();
-    if (!s) SDL_SetError("%s", m.error.c_str());
-    if (s && s->w > 0 && s->h > 0) {
-      out.tex = SDL_CreateTextureFromSurface(sdl_, s);
-      out.w = s->w;
-      out.h = s->h;
-      img->aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
-    }
-    if (!out.tex) {
-      log.error("sprite image \"" + image + "\" cannot be drawn (" + root + "/assets/sprites/" + image +
-                "): " + SDL_GetError());
-      img->broken = true;
-    } else {
-      SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(out.tex, SDL_ScaleModeLinear);
-    }
-    return out;
-  });
+  const Tex* t = pick(
+      img->svg_sizes, want, kImageSlack, force, reserve,
+      [&](int width) {
+        if (!gathering_) return make_svg(log, root, image, *img, width);
+        requests_.push_back({image, &img->svg, width, {}});
+        return Tex{};
+      },
+      [&](int width) { deferred_.push_back({false, image, width, false}); });
   return img->broken || gathering_ ? nullptr : t;
+}
+
+Renderer::Tex Renderer::make_svg(eng::Log& log, const std::string& root, const std::string& image, Image& img,
+                                 int width) {
+  Tex out;
+  Made m;
+  auto ready = made_.find({image, width});
+  if (ready != made_.end()) {
+    m = std::move(ready->second);
+    made_.erase(ready);
+  } else {
+    m.raster = rasterise(img.svg, width, m.error);
+  }
+  SDL_Surface* s = m.raster.get();
+  if (!s) SDL_SetError("%s", m.error.c_str());
+  if (s && s->w > 0 && s->h > 0) {
+    out.tex = SDL_CreateTextureFromSurface(sdl_, s);
+    out.w = s->w;
+    out.h = s->h;
+    img.aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
+  }
+  if (!out.tex) {
+    log.error("sprite image \"" + image + "\" cannot be drawn (" + root + "/assets/sprites/" + image +
+              "): " + SDL_GetError());
+    img.broken = true;
+  } else {
+    SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.tex, SDL_ScaleModeLinear);
+  }
+  return out;
+}
+
+// The rasters and texts put off on the last frame (a scene's first) for what it did not show.
+void Renderer::make_deferred(eng::Engine& e) {
+  if (deferred_.empty()) return;
+  std::vector<Deferred> list;
+  list.swap(deferred_);
+  auto entry = [&](const Deferred& d) -> std::pair<Sized*, Image*> {
+    if (d.text) {
+      auto it = texts_.find((d.bold ? "b\x1f" : "r\x1f") + d.key);
+      return {it == texts_.end() ? nullptr : &it->second, nullptr};
+    }
+    auto it = images_.find(d.key);
+    if (it == images_.end() || it->second.broken) return {nullptr, nullptr};
+    return {&it->second.svg_sizes, &it->second};
+  };
+  for (const Deferred& d : list) {
+    auto [set, img] = entry(d);
+    auto t = set ? set->sizes.find(d.size) : decltype(set->sizes.end()){};
+    if (img && t != set->sizes.end() && t->second.deferred) requests_.push_back({d.key, &img->svg, d.size, {}});
+  }
+  make_gathered();
+  for (const Deferred& d : list) {
+    auto [set, img] = entry(d);
+    if (!set) continue;
+    auto t = set->sizes.find(d.size);
+    if (t == set->sizes.end() || !t->second.deferred) continue;  // made meanwhile for something shown
+    Tex made = d.text ? make_text(e.log(), d.key, d.size, d.bold) : make_svg(e.log(), e.config().root, d.key, *img, d.size);
+    if (!made.tex) {
+      set->sizes.erase(t);
+      continue;
+    }
+    made.last_used = t->second.last_used;
+    made.size = d.size;
+    t->second = made;
+    ++stats_.rasterised;
+  }
+  made_.clear();
 }
 
 Raster Renderer::rasterise(const std::string& svg, int width, std::string& error) const {
@@ -462,29 +553,33 @@ TTF_Font* Renderer::font(eng::Log& log, bool bold) {
   return fonts_[i];
 }
 
-const Renderer::Tex* Renderer::text_texture(eng::Log& log, const std::string& text, int px, bool bold) {
-  TTF_Font* f = font(log, bold);
-  if (!f) return nullptr;
+const Renderer::Tex* Renderer::text_texture(eng::Log& log, const std::string& text, int px, bool bold, bool reserve) {
+  if (!reserve && !font(log, bold)) return nullptr;  // a text put off does not open the font yet
   Sized& set = texts_[(bold ? "b\x1f" : "r\x1f") + text];
-  return pick(set, px, 1.0f, false, [&](int size) {
-    Tex out;
-    ttf_->TTF_SetFontSize(f, size);
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = text.find('\n') == std::string::npos
-                         ? ttf_->TTF_RenderUTF8_Blended(f, text.c_str(), white)
-                         : ttf_->TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
-    if (s) {
-      out.tex = SDL_CreateTextureFromSurface(sdl_, s);
-      out.w = s->w;
-      out.h = s->h;
-      SDL_FreeSurface(s);
-    }
-    if (out.tex) {
-      SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(out.tex, SDL_ScaleModeLinear);
-    }
-    return out;
-  });
+  return pick(
+      set, px, 1.0f, false, reserve, [&](int size) { return make_text(log, text, size, bold); },
+      [&](int size) { deferred_.push_back({true, text, size, bold}); });
+}
+
+Renderer::Tex Renderer::make_text(eng::Log& log, const std::string& text, int size, bool bold) {
+  Tex out;
+  TTF_Font* f = font(log, bold);
+  if (!f) return out;
+  ttf_->TTF_SetFontSize(f, size);
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* s = text.find('\n') == std::string::npos ? ttf_->TTF_RenderUTF8_Blended(f, text.c_str(), white)
+                                                        : ttf_->TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
+  if (s) {
+    out.tex = SDL_CreateTextureFromSurface(sdl_, s);
+    out.w = s->w;
+    out.h = s->h;
+    SDL_FreeSurface(s);
+  }
+  if (out.tex) {
+    SDL_SetTextureBlendMode(out.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.tex, SDL_ScaleModeLinear);
+  }
+  return out;
 }
 
 void Renderer::evict(double now) {
@@ -550,12 +645,15 @@ void Renderer::draw_sprite(eng::Engine& e, const eng::Object& o) {
   if (!(w > 0.01f && h > 0.01f)) return;
   const eng::Vec3 sp = e.camera().world_to_screen(o.position());
   const Placement p = place({sp.x, sp.y}, w, h, s.pivot, ax, s.flip_x, s.flip_y);
-  if (culled(p)) {
+  if (beyond_reach(p)) {
     ++stats_.culled;
     return;
   }
-  if (!shows(s.color) || (gathering_ && s.texture)) return;
-  const Tex* t = s.texture ? runtime_texture(e, s.texture) : image_texture(e.log(), e.config().root, s.image, w, h, false);
+  const bool hidden = is_hidden(p, s.color);
+  if (s.texture && gathering_) return;
+  const Tex* t = s.texture ? runtime_texture(e, s.texture)
+                           : image_texture(e.log(), e.config().root, s.image, w, h, false, hidden && scene_starts_);
+  if (hidden) return;
   if (!t) {
 #ifndef NDEBUG
     if (!s.texture) draw_whole(magenta(), p);
@@ -594,13 +692,14 @@ void Renderer::draw_tiled(eng::Engine& e, const eng::Object& o) {
   if (!(w > 0.01f && h > 0.01f) || !(s.tile.x > 0 && s.tile.y > 0)) return;
   const eng::Vec3 sp = e.camera().world_to_screen(o.position());
   const Placement p = place({sp.x, sp.y}, w, h, {0.5f, 0.5f}, ax, false, false);
-  if (culled(p)) {
+  if (beyond_reach(p)) {
     ++stats_.culled;
     return;
   }
-  if (!shows(s.color)) return;
+  const bool hidden = is_hidden(p, s.color);
   const float tw = s.tile.x * ax.sx * ppu_, th = s.tile.y * ax.sy * ppu_;
-  const Tex* t = image_texture(e.log(), e.config().root, s.image, tw, th, false);
+  const Tex* t = image_texture(e.log(), e.config().root, s.image, tw, th, false, hidden && scene_starts_);
+  if (hidden) return;
   if (!t) {
 #ifndef NDEBUG
     draw_whole(magenta(), p);
@@ -639,13 +738,14 @@ void Renderer::draw_particles(eng::Engine& e, const eng::Object& o) {
     ax.sx = ax.sy = 1;
     ax.angle = pt.angle;
     const Placement p = place({sp.x, sp.y}, w, h, {0.5f, 0.5f}, ax, false, false);
-    if (culled(p)) {
+    if (beyond_reach(p)) {
       ++stats_.culled;
       continue;
     }
     const float fade = std::clamp(1.0f - pt.age / pt.life, 0.0f, 1.0f);
-    if (!shows(em.color, fade)) continue;
-    const Tex* t = image_texture(e.log(), e.config().root, em.image, w, h, false);
+    const bool hidden = is_hidden(p, em.color, fade);
+    const Tex* t = image_texture(e.log(), e.config().root, em.image, w, h, false, hidden && scene_starts_);
+    if (hidden) continue;
     if (!t) {
 #ifndef NDEBUG
       draw_whole(magenta(), p);
@@ -658,13 +758,15 @@ void Renderer::draw_particles(eng::Engine& e, const eng::Object& o) {
 
 void Renderer::draw_text(eng::Engine& e, const eng::Object& o) {
   const eng::Text& tx = *o.text;
-  if (tx.text.empty() || gathering_ || !shows(tx.color)) return;
+  if (tx.text.empty() || gathering_) return;
   const Axes ax = axes_of(o);
   const float want = tx.size * ax.sy * ppu_;
   if (!(want >= 1.0f) || !(ax.sx > 0)) return;
   const eng::Vec3 sp = e.camera().world_to_screen(o.position());
-  {
-    // Off the view even at its widest: not worth rendering (nor opening the font for).
+  const int px = std::min(kMaxTextPx, static_cast<int>(std::lround(want)));
+  if (scene_starts_) {
+    // Off the view even at its widest, or fully transparent: rendered with the next frame (and
+    // the font opened then), not before the first picture.
     size_t lines = 1, longest = 0, run = 0;
     for (const char c : tx.text) {
       if (c == '\n') {
@@ -676,19 +778,18 @@ void Renderer::draw_text(eng::Engine& e, const eng::Object& o) {
     }
     const float bw = (static_cast<float>(longest) * kTextEmsPerByte + 1) * want * (ax.sx / ax.sy);
     const float bh = (static_cast<float>(lines) * kTextLineEms + 1) * want;
-    if (culled(place({sp.x, sp.y}, bw, bh, {0.5f, 0.5f}, ax, false, false))) {
-      ++stats_.culled;
+    if (is_hidden(place({sp.x, sp.y}, bw, bh, {0.5f, 0.5f}, ax, false, false), tx.color)) {
+      text_texture(e.log(), tx.text, px, tx.bold, true);
       return;
     }
   }
-  const int px = std::min(kMaxTextPx, static_cast<int>(std::lround(want)));
   const Tex* t = text_texture(e.log(), tx.text, px, tx.bold);
   if (!t) return;
   // A stand-in of another size is scaled to the size wanted; x follows the object's x scale.
   const float k = want / static_cast<float>(t->size);
   const float h = static_cast<float>(t->h) * k, w = static_cast<float>(t->w) * k * (ax.sx / ax.sy);
   const Placement p = place({sp.x, sp.y}, w, h, {0.5f, 0.5f}, ax, false, false);
-  if (culled(p)) {
+  if (off_view(p)) {
     ++stats_.culled;
     return;
   }
@@ -740,7 +841,9 @@ void Renderer::draw(eng::Engine& e) {
   const eng::Camera& cam = e.camera();
   ppu_ = cam.pixels_per_unit();
 
+  make_deferred(e);
   const bool scene_starts = first_frame_ || e.scene_name() != scene_;
+  scene_starts_ = scene_starts;
   if (scene_starts) {
     first_frame_ = false;
     scene_ = e.scene_name();
@@ -811,11 +914,13 @@ void Renderer::draw(eng::Engine& e) {
     run();
     gathering_ = false;
     for (auto& [name, img] : images_) std::erase_if(img.svg_sizes.sizes, [](const auto& kv) { return !kv.second.tex; });
+    for (auto& [key, set] : texts_) std::erase_if(set.sizes, [](const auto& kv) { return !kv.second.tex; });
     stats_.draws = stats_.culled = 0;
     make_gathered();
   }
   run();
   made_.clear();  // (anything made for the dry run but not drawn after all)
+  scene_starts_ = false;
   SDL_RenderSetClipRect(sdl_, nullptr);
 }
 

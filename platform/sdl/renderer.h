@@ -18,10 +18,12 @@
 //   rasterised only once a sprite has asked for it for a quarter of a second, or when there is
 //   no size of that image at all. Nothing is rasterised every frame.
 // - PNG is loaded once with IMG_Load.
-// - The first frame of a scene makes only what it shows, all of it at once on worker threads;
-//   from the second frame on, the sprites of every other object in the world (active or not)
-//   follow a few milliseconds a frame, so objects shown later do not stall a frame. What lies
-//   wholly outside the view or is fully transparent is not shown, so not made for it.
+// - The first frame of a scene makes only what it shows, all of it at once on worker threads.
+//   What it does not show (wholly outside the view, or fully transparent) keeps its place in the
+//   caches but is made at the start of the second frame, so every frame from the second on is
+//   what it would be had everything been made in the first. Then the sprites of every other
+//   object in the world (active or not) follow a few milliseconds a frame, so objects shown
+//   later do not stall a frame.
 // - With a raster cache (set_raster_cache), SVG rasters are read from disk when an earlier run
 //   made them, and written there when made (see raster_cache.h).
 // - Sizes not used for 5 s are evicted when they were last used before the current scene began
@@ -116,6 +118,7 @@ class Renderer {
     int w = 0, h = 0;
     double last_used = 0;
     int size = 0;  // the cache key it was made for
+    bool deferred = false;  // not made yet: put off for something hidden (see Deferred)
   };
   // One image or one text string at the sizes made so far, and the sizes asked for but not made.
   struct Sized {
@@ -157,7 +160,9 @@ class Renderer {
   static Axes axes_of(const eng::Object& o);
   Placement place(eng::Vec2 screen_pos, float w, float h, eng::Vec2 pivot, const Axes& ax, bool flip_x,
                   bool flip_y) const;
-  bool culled(const Placement& p) const;
+  bool beyond_reach(const Placement& p) const;
+  bool off_view(const Placement& p) const;
+  bool is_hidden(const Placement& p, eng::Color c, float alpha_scale = 1);
   // Draws the part [lx0,lx1]x[ly0,ly1] (fractions of the placed rectangle, top-down, before
   // flips) from `src` of the texture.
   void draw_piece(SDL_Texture* t, const SDL_Rect& src, float lx0, float ly0, float lx1, float ly1,
@@ -170,16 +175,21 @@ class Renderer {
   void draw_text(eng::Engine& e, const eng::Object& o);
 
   // The texture of `image` for a rectangle of w x h pixels; null for a missing image (reported
-  // once). `force` makes the right size at once.
+  // once). `force` makes the right size at once. `reserve`: for an item not shown this frame
+  // (the first of a scene): what it would make is made at the start of the next frame instead.
   const Tex* image_texture(eng::Log& log, const std::string& root, const std::string& image, float w, float h,
-                           bool force);
+                           bool force, bool reserve = false);
+  Tex make_svg(eng::Log& log, const std::string& root, const std::string& image, Image& img, int width);
   Image* image_entry(eng::Log& log, const std::string& root, const std::string& image);
   const Tex* runtime_texture(eng::Engine& e, eng::TextureId id);
-  const Tex* text_texture(eng::Log& log, const std::string& text, int px, bool bold);
+  const Tex* text_texture(eng::Log& log, const std::string& text, int px, bool bold, bool reserve = false);
+  Tex make_text(eng::Log& log, const std::string& text, int size, bool bold);
+  void make_deferred(eng::Engine& e);
   // Picks the entry of `set` to draw for size `want`: it, or one up to `max_ratio` times larger,
-  // or else the nearest while `make` is not yet called (see the header comment).
-  template <class Make>
-  const Tex* pick(Sized& set, int want, float max_ratio, bool force, Make make);
+  // or else the nearest while `make` is not yet called (see the header comment). With
+  // `reserve`, a size to make is only entered and handed to `defer`.
+  template <class Make, class Defer>
+  const Tex* pick(Sized& set, int want, float max_ratio, bool force, bool reserve, Make make, Defer defer);
   // The raster of `svg` at `width`: from the disk cache, else rasterised (and cached). Safe on
   // any thread. Null with `error` on failure.
   Raster rasterise(const std::string& svg, int width, std::string& error) const;
@@ -222,6 +232,15 @@ class Renderer {
   };
   std::vector<Request> requests_;
   std::map<std::pair<std::string, int>, Made> made_;
+  // Makes put off on a scene's first frame for what it did not show: an image or text at a size.
+  struct Deferred {
+    bool text;
+    std::string key;  // the image, or the text
+    int size;
+    bool bold;
+  };
+  std::vector<Deferred> deferred_;
+  bool scene_starts_ = false;  // drawing a scene's first frame
   std::unique_ptr<RasterCache> cache_;
   Stats stats_;
 };
