@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -671,7 +672,7 @@ TEST(MixerAudio, OpenedLaterItDoesWhatWasAskedMeanwhileInOrder) {
   Lines l;
   sdl::MixerAudio mix(l.log, false);
   EXPECT_FALSE(mix.open());
-  const std::string clip = write_wav("mixer_later.wav", 30);
+  const std::string clip = write_wav("mixer_later_" + std::to_string(::getpid()) + ".wav", 30);
   mix.play(1, clip, 1, true, false);
   mix.play(2, clip, 1, true, false);
   mix.stop(2);  // stopped before the device opened: it never sounds
@@ -701,12 +702,12 @@ TEST(MixerAudio, OpenedLaterWithNoDeviceSaysSoOnceThenAndStaysSilent) {
   {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     sdl::MixerAudio mix(l.log, false);
-    mix.play(1, write_wav("mixer_later_short.wav", 0.1f), 1, false, false);
+    mix.play(1, write_wav("mixer_later_short_" + std::to_string(::getpid()) + ".wav", 0.1f), 1, false, false);
     EXPECT_TRUE(l.info.empty());
     mix.open_device();
     EXPECT_FALSE(mix.open());
     EXPECT_FALSE(mix.playing(1));
-    mix.play(2, write_wav("mixer_later_short.wav", 0.1f), 1, false, false);
+    mix.play(2, write_wav("mixer_later_short_" + std::to_string(::getpid()) + ".wav", 0.1f), 1, false, false);
     mix.open_device();
   }
   ASSERT_EQ(l.info.size(), 1u);
