@@ -120,7 +120,7 @@ TEST(Lifecycle, RemovedCopyGetsNoCallbackButHandlerFinishes) {
   Rig r;
   Object& o = r.engine.create("a");
   auto* p = o.add<Probe>();
-  auto* q = o.add<Probe>();
+  o.add<Probe>();
   r.frames(1);
   // Removing a class removes every copy; the running code still runs.
   o.remove<Probe>();
@@ -129,10 +129,8 @@ TEST(Lifecycle, RemovedCopyGetsNoCallbackButHandlerFinishes) {
   EXPECT_EQ(o.behaviours().size(), 2u);  // storage goes at the end of the frame
   p->ping();
   EXPECT_TRUE(r.logged("a ping"));
-  const int before = p->updates + q->updates;
   r.frames(1);
   EXPECT_EQ(o.behaviours().size(), 0u);
-  (void)before;
 }
 
 TEST(Lifecycle, AttachMakesANewCopyThatStartsBeforeItsFirstUpdate) {

@@ -47,8 +47,6 @@ TEST(Triggers, StillToolUnderAFingerStaysOncePerStep) {
   r.down({3, 0});
   r.frames(1);
   tool.set_position({0.2f, 0, 0});
-  const int before = r.engine.frame_count() == 0 ? 0 : 0;
-  (void)before;
   r.frames(50, 0.02);  // 50 frames of exactly one step each
   EXPECT_EQ(c->enters, 1);
   EXPECT_EQ(c->stays, 50);
