@@ -1,13 +1,12 @@
 #include "app/game_run.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "app/data_folders.h"
 #include "app/front_end.h"
 #include "app/monkey_run.h"
 #include "monetisation/Promotion.h"
@@ -15,6 +14,7 @@
 #include "platform/play_script.h"
 #include "platform/recorder.h"
 #include "platform/test_ads.h"
+#include "platform/user_dirs.h"
 
 namespace app {
 namespace {
@@ -76,13 +76,9 @@ int play(const Options& opt, const MonkeyLaunch* launch);
 
 }  // namespace
 
-std::string root_dir() {
-  const char* env = std::getenv("TIDY_ROOT");
-  return env && *env ? env : TIDY_SOURCE_DIR;
-}
-
 bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& error) {
-  cfg.root = root_dir();
+  cfg.root = find_data_root(error);
+  if (cfg.root.empty()) return false;
   cfg.headless = opt.headless;
   cfg.seed = opt.effective_seed();
   cfg.scene_dirs = opt.scene_dirs;
@@ -90,13 +86,11 @@ bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& erro
   cfg.scene_dirs.push_back(cfg.root);
   cfg.data_dir = opt.data_dir;
   if (cfg.data_dir.empty() && !opt.headless) {
-    char* pref = SDL_GetPrefPath("TidyHome", "tidyhome");
-    if (!pref) {
-      error = std::string("no folder for preferences (SDL_GetPrefPath: ") + SDL_GetError() + "); give one with --data-dir";
+    cfg.data_dir = eng::user_data_dir();
+    if (cfg.data_dir.empty()) {
+      error = "no folder for preferences (neither $XDG_DATA_HOME nor a home folder); give one with --data-dir";
       return false;
     }
-    cfg.data_dir = pref;
-    SDL_free(pref);
   }
   if (!cfg.data_dir.empty()) {
     std::error_code ec;

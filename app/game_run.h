@@ -8,11 +8,8 @@
 
 namespace app {
 
-// The folder holding scenes/ and assets/: $TIDY_ROOT, else the source folder of the build.
-std::string root_dir();
-
-// The engine's configuration for these options; false with `error` when the data folder cannot
-// be made.
+// The engine's configuration for these options; false with `error` when the game's data is not found
+// or the data folder cannot be made.
 bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& error);
 
 // Runs the game (headless or in a window) and returns the process exit code.

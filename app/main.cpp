@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/content_tools.h"
+#include "app/data_folders.h"
 #include "app/game_run.h"
 #include "app/options.h"
 
@@ -13,11 +14,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tidyhome: %s\n%s\n", error.c_str(), app::usage_line());
     return 2;
   }
+  if (opt.version) {
+    std::printf("%s\n", app::version_line().c_str());
+    return 0;
+  }
   if (opt.help) {
     std::fputs(app::help_text().c_str(), stdout);
     return 0;
   }
-  if (opt.check_content) return app::check_content(app::root_dir());
+  if (opt.check_content) {
+    const std::string root = app::find_data_root(error);
+    if (root.empty()) {
+      std::fprintf(stderr, "tidyhome: %s\n", error.c_str());
+      return 1;
+    }
+    return app::check_content(root);
+  }
   if (!opt.contact_sheet.empty()) return app::contact_sheet(opt);
   return app::run_game(opt);
 }

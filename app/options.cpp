@@ -158,6 +158,8 @@ const std::vector<Flag>& flags() {
       {"--check-content", nullptr, "load every scene in scenes/, check every asset, then exit (1 with the errors)",
        [](Options& o, std::string_view, std::string&) { return o.check_content = true; }},
       {"--help", nullptr, "show this help", [](Options& o, std::string_view, std::string&) { return o.help = true; }},
+      {"--version", nullptr, "show the game's version",
+       [](Options& o, std::string_view, std::string&) { return o.version = true; }},
   };
   return table;
 }
@@ -229,20 +231,22 @@ bool parse_options(int argc, const char* const* argv, Options& out, std::string&
       return false;
     }
   }
-  if (!o.help && !check_combination(o, error)) return false;
+  if (!o.help && !o.version && !check_combination(o, error)) return false;
   out = std::move(o);
   return true;
 }
+
+std::string version_line() { return "tidyhome " TIDY_VERSION; }
 
 const char* usage_line() {
   return "usage: tidyhome [--headless] [--play FILE] [--scene NAME] [--scene-dir DIR] [--data-dir DIR] [--offline]\n"
          "                [--seed N] [--fps N] [--frames N] [--screenshot FILE] [--window WxH] [--fullscreen]\n"
          "                [--promo-url URL] [--ads-fill P] [--ads-latency S] [--monkey SECONDS] [--record FILE]\n"
-         "                [--contact-sheet DIR] [--check-content] [--help]";
+         "                [--contact-sheet DIR] [--check-content] [--help] [--version]";
 }
 
 std::string help_text() {
-  std::string s = std::string(usage_line()) + "\n\nTidy Home: a tidying-up game for young children.\n\n";
+  std::string s = std::string(usage_line()) + "\n\nTidy Home " TIDY_VERSION ": a tidying-up game for young children.\n\n";
   for (const Flag& f : flags()) {
     std::string left = std::string("  ") + f.name + (f.value ? std::string(" ") + f.value : "");
     if (left.size() < 24) left.resize(24, ' ');
@@ -250,7 +254,10 @@ std::string help_text() {
     s += left + f.help + "\n";
   }
   s +=
-      "\nThe game's folder (scenes/, assets/) is the source folder it was built from, or $TIDY_ROOT.\n"
+      "\nThe game's data (scenes/, assets/) is in $TIDY_ROOT when set, else in ../share/tidyhome beside the\n"
+      "folder of the executable, else (a developer's build) in the source folder it was built from.\n"
+      "Saves are kept in $XDG_DATA_HOME/TidyHome/tidyhome (default ~/.local/share/...), the picture\n"
+      "cache in $XDG_CACHE_HOME/TidyHome/tidyhome (default ~/.cache/...); --data-dir keeps both there.\n"
       "Exit codes: 0 success; 1 a failed expectation, a scene that would not load, broken content or\n"
       "an unwritable file; 2 a bad command line or play script.\n";
   return s;

@@ -3,7 +3,7 @@
 //   tidyhome [--headless] [--play FILE] [--scene NAME] [--scene-dir DIR] [--data-dir DIR]
 //            [--offline] [--seed N] [--fps N] [--frames N] [--screenshot FILE] [--window WxH]
 //            [--fullscreen] [--promo-url URL] [--ads-fill P] [--ads-latency S]
-//            [--monkey SECONDS] [--record FILE] [--contact-sheet DIR] [--check-content] [--help]
+//            [--monkey SECONDS] [--record FILE] [--contact-sheet DIR] [--check-content] [--help] [--version]
 //
 // A value follows its flag as the next argument or after "=" (--fps=30). A flag given twice
 // keeps the last value, except --scene-dir, which adds a folder each time.
@@ -18,11 +18,13 @@
 // - --monkey SECONDS plays randomly instead of a player (app/monkey_run.h); --record FILE writes
 //   the session as a play script (platform/recorder.h). A recorded session runs at the fixed
 //   frame step, in a window too, so that --play replays the same frames.
-// - Scenes are found by name in <root>/scenes/<name>.json, where the root is the source folder
-//   the build was made from, or the environment variable TIDY_ROOT. Each --scene-dir folder is
+// - Scenes are found by name in <root>/scenes/<name>.json (the data root below). Each --scene-dir folder is
 //   searched first (test fixtures: --scene-dir tests/fixtures/scenes), and a name with a path
 //   relative to the root also works (scene tests/fixtures/scenes/engine_fixture), which is how
 //   play scripts reach fixtures without extra flags.
+//
+// - The game's data is found as app/data_folders.h says: $TIDY_ROOT, the installed share/tidyhome
+//   beside the executable's folder, or the source folder of a developer's build.
 //
 // Exit codes: 0 success (every expectation held); 1 an expectation failed, a scene would not
 // load, content was broken or a file could not be written; 2 a bad command line or play script.
@@ -55,6 +57,7 @@ struct Options {
   std::string contact_sheet;  // a folder of sprites to lay out on one sheet
   bool check_content = false;
   bool help = false;
+  bool version = false;
 
   double frame_step() const { return 1.0 / fps; }
   // The seed the run uses: --seed, else 1 headless or with a play script, else from the clock.
@@ -64,8 +67,9 @@ struct Options {
 // Parses argv; false with a one-line `error` naming the flag and what was wrong.
 bool parse_options(int argc, const char* const* argv, Options& out, std::string& error);
 
-// The usage line, and the full help text of --help.
+// The usage line, the full help text of --help, and the line of --version.
 const char* usage_line();
 std::string help_text();
+std::string version_line();
 
 }  // namespace app

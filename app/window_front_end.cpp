@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/front_end.h"
+#include "app/data_folders.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/url_opener.h"
@@ -51,7 +52,7 @@ std::unique_ptr<FrontEnd> make_window(const Options& opt, eng::Engine& engine, s
   w.height = opt.window_h;
   w.fullscreen = opt.fullscreen;
   // Sprites rasterised by an earlier run are read back instead of rasterised again.
-  if (!engine.config().data_dir.empty()) w.raster_cache = engine.config().data_dir + "/raster-cache";
+  w.raster_cache = raster_cache_dir(opt);
   auto front = std::make_unique<WindowFrontEnd>(opt, w);
   if (!front->init(engine, error)) return nullptr;
   return front;
