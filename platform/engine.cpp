@@ -43,7 +43,7 @@ static int sorting_order(const Object& o) {
 
 // What a finger hits: among the colliders under the point, the topmost by sorting order; among
 // equals the one whose centre is nearest; then the one created last (drawn on top).
-static Object* hit_test(World& world, Vec2 p) {
+static Object* hit_test(const World& world, Vec2 p) {
   Object* best = nullptr;
   int best_order = 0;
   float best_d = 0;
@@ -65,6 +65,8 @@ static Object* hit_test(World& world, Vec2 p) {
   }
   return best;
 }
+
+Object* Engine::object_at(Vec2 world) const { return hit_test(world_, world); }
 
 static bool has_collider(const Object& o) { return o.box() || o.box2d(); }
 

@@ -112,6 +112,8 @@ class Engine {
   void frame(double real_dt);
   // The id of the object that a pointer went down on, if one is held there.
   bool is_pressed(const Object& o) const;
+  // What a finger going down at this world point would hit now (null: nothing).
+  Object* object_at(Vec2 world) const;
   // Blocks pointer events (a full-screen ad is up); the overlay sees them instead.
   std::function<bool(const PointerEvent&)> input_overlay;
   // Called once a frame after the scheduler (the ads SDK's event delivery hooks in here).
