@@ -14,6 +14,8 @@ namespace {
 // A frame longer than this (a stall, a dragged window) advances the game by this much only,
 // so nothing jumps across the screen.
 constexpr double kMaxFrameSeconds = 0.1;
+// Paused in the background, the loop sleeps until an event comes, or this long at most.
+constexpr int kPausedWaitMs = 100;
 
 class WindowFrontEnd : public FrontEnd {
  public:
@@ -30,8 +32,15 @@ class WindowFrontEnd : public FrontEnd {
     engine.frame(step_);
     last_ = SDL_GetPerformanceCounter();
   }
-  // Real time: the time since the previous frame, paced by vsync in present().
+  // Real time: the time since the previous frame, paced by vsync in present(). Paused, nothing
+  // is drawn, so nothing paces the loop: it waits for the window's next event instead.
   void free_frame(eng::Engine& engine) override {
+    if (engine.paused()) {
+      SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+      engine.frame(0);
+      last_ = SDL_GetPerformanceCounter();  // no jump when the game goes on
+      return;
+    }
     const uint64_t now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
@@ -51,6 +60,8 @@ std::unique_ptr<FrontEnd> make_window(const Options& opt, eng::Engine& engine, s
   w.width = opt.window_w;
   w.height = opt.window_h;
   w.fullscreen = opt.fullscreen;
+  // A script sees the same game whatever happens to the window; it pauses with `focus off`.
+  w.pause_in_background = opt.play.empty() && !opt.monkey;
   // Sprites rasterised by an earlier run are read back instead of rasterised again.
   w.raster_cache = raster_cache_dir(opt);
   auto front = std::make_unique<WindowFrontEnd>(opt, w);

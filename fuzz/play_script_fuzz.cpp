@@ -32,7 +32,7 @@ std::string line_of(const PlayCommand& c) {
     case PlayOp::Move: num(c.x); num(c.y); num(c.seconds); break;
     case PlayOp::Drag: text(); num(c.x); num(c.y); num(c.seconds); break;
     case PlayOp::Release: case PlayOp::KeyBack: case PlayOp::AdClose: break;
-    case PlayOp::Online: s += c.on ? " on" : " off"; break;
+    case PlayOp::Online: case PlayOp::Focus: s += c.on ? " on" : " off"; break;
     case PlayOp::ExpectBanner: s += c.on ? " shown" : " hidden"; break;
     case PlayOp::ExpectPref: case PlayOp::SetPref: case PlayOp::ExpectCount: text(); whole(); break;
     case PlayOp::ExpectAt: text(); num(c.x); num(c.y); num(c.tolerance); break;

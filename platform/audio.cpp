@@ -47,6 +47,16 @@ float sound_file_length(const std::string& path) {
 AudioSystem::AudioSystem(std::string sounds_dir, Log& log, std::function<double()> real_now)
     : dir_(std::move(sounds_dir)), log_(log), now_(std::move(real_now)) {}
 
+void AudioSystem::set_out(AudioOut* out) {
+  out_ = out;
+  if (out_ && paused_) out_->set_paused(true);
+}
+
+void AudioSystem::set_paused(bool paused) {
+  paused_ = paused;
+  if (out_) out_->set_paused(paused);
+}
+
 float AudioSystem::clip_length(const std::string& clip) {
   auto it = lengths_.find(clip);
   if (it != lengths_.end()) return it->second;

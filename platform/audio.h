@@ -17,13 +17,15 @@ class AudioOut {
   virtual void play(uint64_t key, const std::string& path, float volume, bool loop, bool music) = 0;
   virtual void stop(uint64_t key) = 0;
   virtual void set_volume(uint64_t key, float volume) = 0;
+  // Pauses every sound where it is (the game went to the background), or lets them go on.
+  virtual void set_paused(bool paused) = 0;
 };
 
 class AudioSystem {
  public:
   AudioSystem(std::string sounds_dir, Log& log, std::function<double()> real_now);
 
-  void set_out(AudioOut* out) { out_ = out; }
+  void set_out(AudioOut* out);
   // Seconds; 0 for a missing or unreadable clip (reported once).
   float clip_length(const std::string& clip);
   std::string path_of(const std::string& clip) const { return dir_ + "/" + clip; }
@@ -32,12 +34,16 @@ class AudioSystem {
   void play(uint64_t key, const std::string& clip, float volume, bool loop, bool music);
   void stop(uint64_t key);
   void set_volume(uint64_t key, float volume);
+  // Every sound stops where it is, or goes on; a back end attached meanwhile hears it too.
+  void set_paused(bool paused);
+  bool paused() const { return paused_; }
 
  private:
   std::string dir_;
   Log& log_;
   std::function<double()> now_;
   AudioOut* out_ = nullptr;
+  bool paused_ = false;
   std::unordered_map<std::string, float> lengths_;
 };
 

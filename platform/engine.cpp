@@ -70,7 +70,7 @@ Object* Engine::object_at(Vec2 world) const { return hit_test(world_, world); }
 
 static bool has_collider(const Object& o) { return o.box() || o.box2d(); }
 
-Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed), app_(log_) {
+Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed), app_(log_), pause_(log_) {
   world_.engine = this;
   world_.on_free = [this](Object& o) { object_freed(o); };
   world_.on_active_changed = [this](Object& o, bool, bool now) {
@@ -87,6 +87,7 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed), app
   else
     prefs_ = std::make_unique<Prefs>(std::filesystem::path(cfg_.data_dir) / "prefs.json", &log_);
   audio_ = std::make_unique<AudioSystem>(cfg_.root + "/assets/sounds", log_, [this] { return real_time_; });
+  pause_.on_change = [this](bool paused) { audio_->set_paused(paused); };
   tweens_ = std::make_unique<Tweens>(world_, log_, [this](ObjectId target, const std::string& method) {
     if (Object* o = world_.get(target)) send(*o, method);
   });
@@ -260,13 +261,17 @@ void Engine::apply_scene_load(const std::string& name) {
 
 void Engine::frame(double real_dt) {
   ++frame_;
+  // 1. Input: pointer down/up, button taps and press bindings. The poll comes first: it may
+  // pause the game (the window was minimised) or let it go on.
+  if (backend_) backend_->poll(*this);
+  if (pause_.paused()) {
+    paused_frame();
+    return;
+  }
   real_dt_ = static_cast<float>(real_dt);
   real_time_ += real_dt;
   dt_ = real_dt_ * time_scale_;
   time_ += dt_;
-
-  // 1. Input: pointer down/up, button taps and press bindings.
-  if (backend_) backend_->poll(*this);
   input_phase();
   // 2. Start of behaviours that have not started.
   start_phase();
@@ -300,8 +305,21 @@ void Engine::frame(double real_dt) {
   present_phase();
 }
 
+// Paused: the game hears nothing and no time passes. A release is kept for the first frame
+// after the pause, so a finger lifted meanwhile lets go of what it held.
+void Engine::paused_frame() {
+  dt_ = real_dt_ = 0;
+  for (const PointerEvent& e : input_.begin_frame())
+    if (e.type == PointerEvent::Up) held_ups_.push_back(e);
+  if (backend_) backend_->present(*this);
+}
+
 void Engine::input_phase() {
-  const std::vector<PointerEvent> events = input_.begin_frame();
+  std::vector<PointerEvent> events = input_.begin_frame();
+  if (!held_ups_.empty()) {
+    events.insert(events.begin(), held_ups_.begin(), held_ups_.end());
+    held_ups_.clear();
+  }
   for (const PointerEvent& e : events) {
     Finger* f = pointers_->get(e.finger);
     const Vec2 p{e.x, e.y};

@@ -10,6 +10,8 @@
 //   7. scheduler   delayed calls and routines
 //   8. end         removals of behaviours, colliders and objects; then a requested scene load
 //   9. present     particles and animators advance; the back end draws and sounds
+// While the game is paused in the background (platform/pause.h) a frame only polls the back end
+// and hands it an empty present: no time passes and no phase runs.
 // Deterministic: the same input, seed and frame step give the same log.
 #pragma once
 #include <cstdint>
@@ -26,6 +28,7 @@
 #include "platform/chain_tween.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/pause.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/registry.h"
@@ -66,6 +69,9 @@ class Engine {
   Random& random() { return random_; }
   AudioSystem& audio() { return *audio_; }
   App& app() { return app_; }
+  // The pause in the background; paused() is its short form.
+  Pause& pause() { return pause_; }
+  bool paused() const { return pause_.paused(); }
   TextureStore& textures() { return textures_; }
   void set_backend(Backend* b);
   Backend* backend() const { return backend_; }
@@ -129,6 +135,7 @@ class Engine {
   void update_phase();
   void end_of_frame();
   void present_phase();
+  void paused_frame();
   void apply_scene_load(const std::string& name);
   void object_freed(Object& o);
 
@@ -139,6 +146,7 @@ class Engine {
   Camera camera_;
   Random random_;
   App app_;
+  Pause pause_;
   TextureStore textures_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<AudioSystem> audio_;
@@ -154,6 +162,7 @@ class Engine {
   uint64_t frame_ = 0;
   std::string scene_;
   std::optional<std::string> pending_scene_;
+  std::vector<PointerEvent> held_ups_;  // releases that came while paused, for the next frame
 };
 
 }  // namespace eng

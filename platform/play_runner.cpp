@@ -266,6 +266,9 @@ bool PlayRunner::execute(const PlayCommand& c) {
     case PlayOp::Online:
       engine_.app().set_reachability(c.on ? 2 : 0);
       return true;
+    case PlayOp::Focus:
+      engine_.pause().set(PauseReason::Background, !c.on);
+      return true;
 
     case PlayOp::AdClose: {
       if (!ads_) return fail(c, "ad close: no ads SDK in this build");

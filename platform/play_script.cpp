@@ -52,6 +52,7 @@ const std::vector<CommandSpec>& command_table() {
       {"drag", PlayOp::Drag, {{"NAME", Arg::Text}, {"X", Arg::X}, {"Y", Arg::Y}, {"S", Arg::Seconds, true}}},
       {"key back", PlayOp::KeyBack, {}},
       {"online", PlayOp::Online, {{"on|off", Arg::OnOff}}},
+      {"focus", PlayOp::Focus, {{"off|on", Arg::OnOff}}},
       {"ad close", PlayOp::AdClose, {}},
       {"expect log", PlayOp::ExpectLog, {{"TEXT", Arg::Text}}},
       {"expect no-log", PlayOp::ExpectNoLog, {{"TEXT", Arg::Text}}},

@@ -11,6 +11,7 @@
 //   tap NAME                   press NAME              press-at X Y
 //   move X Y [S]               release                 drag NAME X Y [S]
 //   key back                   online on|off           ad close
+//   focus off|on               (the app goes to the background / comes back)
 //   expect log TEXT            expect no-log TEXT      expect pref KEY N
 //   expect scene NAME          expect ad banner shown|hidden
 //   expect at NAME X Y [TOL]   expect active NAME      expect inactive NAME
@@ -26,7 +27,7 @@
 namespace eng {
 
 enum class PlayOp {
-  Scene, Wait, Frames, Tap, Press, PressAt, Move, Release, Drag, KeyBack, Online, AdClose,
+  Scene, Wait, Frames, Tap, Press, PressAt, Move, Release, Drag, KeyBack, Online, Focus, AdClose,
   ExpectLog, ExpectNoLog, ExpectPref, ExpectScene, ExpectBanner, ExpectAt, ExpectActive,
   ExpectInactive, ExpectCount, Print, Screenshot, SetPref
 };
@@ -40,7 +41,7 @@ struct PlayCommand {
   float seconds = 0.5f;  // wait S; move and drag S (default 0.5)
   float tolerance = 0.01f;  // expect at TOL
   int number = 0;        // frames N, expect count N, expect pref / set-pref N
-  bool on = false;       // online on, expect ad banner shown
+  bool on = false;       // online on, focus on, expect ad banner shown
 };
 
 struct PlayScript {

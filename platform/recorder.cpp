@@ -44,6 +44,7 @@ void PlayScriptWriter::add(uint64_t n, const RecordedFrame& f) {
   // Between frames first: they happened before this frame's input was read. A scene load runs
   // frames, so what else came between frames came before it.
   if (f.online) emit(std::string("online ") + (*f.online ? "on" : "off"), 0);
+  if (f.focus) emit(std::string("focus ") + (*f.focus ? "on" : "off"), 0);
   for (const auto& [key, value] : f.prefs) emit("set-pref " + quote(key) + " " + std::to_string(value), 0);
   if (f.scene) {
     emit("scene " + quote(*f.scene), 2);  // the load's frame and the scene's first frame
@@ -160,6 +161,7 @@ void SessionRecorder::finish() {
 
 void SessionRecorder::snapshot(Engine& engine) {
   reach_ = engine.app().reachability();
+  paused_ = engine.paused();
   prefs_ = engine.prefs().values();
 }
 
@@ -176,6 +178,7 @@ void SessionRecorder::poll(Engine& engine) {
   cur_ = {};
   scene_asked_ = engine.scene_load_pending();  // between frames: only a script asks then
   if (engine.app().reachability() != reach_) cur_.online = engine.app().reachability() != 0;
+  if (engine.paused() != paused_) cur_.focus = !engine.paused();
   for (const auto& [key, value] : engine.prefs().values()) {
     auto it = prefs_.find(key);
     if (it == prefs_.end() || it->second != value) cur_.prefs.emplace_back(key, value);

@@ -11,6 +11,8 @@
 // - What a play script did between frames, when a session that is itself a play script is
 //   recorded: `scene NAME` (a load asked for between frames), `online on|off` (a change of
 //   reachability) and `set-pref KEY N` (a preference written between frames).
+// - `focus off` / `focus on` when the game paused in the background or went on (a minimised
+//   window, or a script's own `focus` command), before the input of the frame it came in.
 // - A header of comments (the replay command, saved progress at the start) and a closing note
 //   of what could not be written.
 //
@@ -58,7 +60,8 @@ struct RecordedFrame {
   std::vector<std::pair<std::string, int>> prefs;  // written between frames, in key order
   std::vector<Pointer> pointers;                   // in arrival order
   bool back = false;                               // the back key went down
-  bool empty() const { return !scene && !online && prefs.empty() && pointers.empty() && !back; }
+  std::optional<bool> focus;                       // the pause in the background ended (true) or began
+  bool empty() const { return !scene && !online && !focus && prefs.empty() && pointers.empty() && !back; }
 };
 
 // Turns recorded frames into play-script lines (no engine needed: the unit tests feed it).
@@ -138,6 +141,7 @@ class SessionRecorder final : public Backend {
   RecordedFrame cur_;
   bool scene_asked_ = false;
   int reach_ = 0;
+  bool paused_ = false;
   std::map<std::string, int> prefs_;
 };
 

@@ -55,6 +55,8 @@ TEST(PlayScriptParse, EveryCommandFillsItsFields) {
       {"key back", PlayOp::KeyBack, "", 0, 0, S, T, 0, false},
       {"online on", PlayOp::Online, "", 0, 0, S, T, 0, true},
       {"online off", PlayOp::Online, "", 0, 0, S, T, 0, false},
+      {"focus off", PlayOp::Focus, "", 0, 0, S, T, 0, false},
+      {"focus on", PlayOp::Focus, "", 0, 0, S, T, 0, true},
       {"ad close", PlayOp::AdClose, "", 0, 0, S, T, 0, false},
       {"expect log \"level \\\"1\\\" done\"", PlayOp::ExpectLog, "level \"1\" done", 0, 0, S, T, 0, false},
       {"expect log back\\slash", PlayOp::ExpectLog, "back\\slash", 0, 0, S, T, 0, false},
@@ -116,7 +118,7 @@ TEST(PlayScriptParse, FaultsNameFileLineAndWhatIsWrong) {
   const Case cases[] = {
       // unknown commands
       {"jump 1", "s.play:1: unknown command \"jump\" (commands: scene, wait, frames, tap, press, press-at, move, "
-                 "release, drag, key, online, ad, expect, print, screenshot, set-pref)"},
+                 "release, drag, key, online, focus, ad, expect, print, screenshot, set-pref)"},
       {"tap a\nexpect colour a 1", "s.play:2: unknown command \"expect colour\" (known: expect log TEXT, expect "
                                    "no-log TEXT, expect pref KEY N, expect scene NAME, expect ad banner shown|hidden, "
                                    "expect at NAME X Y [TOL], expect active NAME, expect inactive NAME, expect count "

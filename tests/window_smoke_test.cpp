@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -186,6 +187,73 @@ TEST_F(WindowSmoke, TapsTouchesKeysAndQuitReachTheGame) {
   SDL_PushEvent(&quit);
   frames(1);
   EXPECT_TRUE(engine.app().quit_requested());
+}
+
+// Minimised, hidden, out of focus or in the background, the game stands still until the last
+// of them is undone; a click meanwhile reaches nothing.
+TEST_F(WindowSmoke, BackgroundEventsPauseTheGameUntilTheLastIsUndone) {
+  eng::Object& probe_obj = engine.create("probe");
+  auto* probe = static_cast<WindowSmokeProbe*>(engine.attach(probe_obj, WindowSmokeProbe::kClassName));
+  eng::Object& button = engine.create("button");
+  eng::Sprite s;
+  s.image = "white.svg";
+  s.size = {1.2f, 1.2f};
+  button.sprite = s;
+  button.button = eng::SpriteButton{true, "tapped", "probe", {}};
+  button.add_box();
+  // What the window system says of a new window (shown, focus) comes first.
+  for (int i = 0; i < 10; ++i) {
+    SDL_Delay(10);
+    frames(1);
+  }
+  ASSERT_FALSE(engine.paused());
+  std::vector<std::string> lines;
+  engine.log().add_sink([&](eng::LogLevel, const std::string& t) { lines.push_back(t); });
+  auto window_event = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(backend->window());
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  auto app_event = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);
+  };
+  window_event(SDL_WINDOWEVENT_MINIMIZED);
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  app_event(SDL_APP_WILLENTERBACKGROUND);
+  frames(1);
+  ASSERT_TRUE(engine.paused());
+  const double game = engine.time_precise(), real = engine.real_time();
+  const SDL_Point at = window_point({0, 0});
+  push_mouse(SDL_MOUSEBUTTONDOWN, at);
+  frames(1);
+  push_mouse(SDL_MOUSEBUTTONUP, at);
+  frames(5);
+  EXPECT_EQ(probe->taps, 0) << "a click while paused";
+  EXPECT_EQ(engine.time_precise(), game);
+  EXPECT_EQ(engine.real_time(), real);
+  window_event(SDL_WINDOWEVENT_RESTORED);
+  app_event(SDL_APP_DIDENTERFOREGROUND);
+  frames(1);
+  EXPECT_TRUE(engine.paused()) << "still out of focus";
+  window_event(SDL_WINDOWEVENT_HIDDEN);
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  frames(1);
+  EXPECT_TRUE(engine.paused()) << "still hidden";
+  window_event(SDL_WINDOWEVENT_SHOWN);
+  frames(1);
+  EXPECT_FALSE(engine.paused());
+  EXPECT_GT(engine.real_time(), real);
+  int paused = 0, resumed = 0;
+  for (const std::string& l : lines) {
+    paused += l == "game paused";
+    resumed += l == "game resumed";
+  }
+  EXPECT_EQ(paused, 1);
+  EXPECT_EQ(resumed, 1);
 }
 
 TEST_F(WindowSmoke, CursorFollowsTheGame) {

@@ -52,6 +52,7 @@ void MixerAudio::open_device() {
       case Pending::Play: play(c.key, c.path, c.volume, c.loop, c.music); break;
       case Pending::Stop: stop(c.key); break;
       case Pending::Volume: set_volume(c.key, c.volume); break;
+      case Pending::Pause: set_paused(c.loop); break;
     }
   }
 }
@@ -119,6 +120,7 @@ void MixerAudio::play(uint64_t key, const std::string& path, float volume, bool 
     if (!m) return;
     mix_->Mix_VolumeMusic(mix_volume(volume));
     if (mix_->Mix_PlayMusic(m, loop ? -1 : 1) == 0) music_key_ = key;
+    if (paused_) mix_->Mix_PauseMusic();
     return;
   }
   Mix_Chunk* c = chunk(path);
@@ -134,6 +136,7 @@ void MixerAudio::play(uint64_t key, const std::string& path, float volume, bool 
   mix_->Mix_Volume(ch, mix_volume(volume));  // before it starts, so no sample plays at the old volume
   ch = mix_->Mix_PlayChannel(ch, c, loop ? -1 : 0);
   if (ch < 0) return;
+  if (paused_) mix_->Mix_Pause(ch);
   const size_t slot = static_cast<size_t>(ch);
   if (owner_[slot] != 0 && owner_[slot] != key) channel_.erase(owner_[slot]);
   owner_[slot] = key;
@@ -169,6 +172,19 @@ void MixerAudio::set_volume(uint64_t key, float volume) {
   if (it == channel_.end()) return;
   const size_t slot = static_cast<size_t>(it->second);
   if (slot < owner_.size() && owner_[slot] == key) mix_->Mix_Volume(it->second, mix_volume(volume));
+}
+
+void MixerAudio::set_paused(bool paused) {
+  if (!tried_) pending_.push_back({Pending::Pause, 0, {}, 0, paused, false});
+  paused_ = paused;
+  if (!open_) return;
+  if (paused) {
+    mix_->Mix_Pause(-1);
+    mix_->Mix_PauseMusic();
+  } else {
+    mix_->Mix_Resume(-1);
+    mix_->Mix_ResumeMusic();
+  }
 }
 
 }  // namespace sdl

@@ -7,6 +7,8 @@
 // - One music stream at a time (SDL_mixer's rule): playing music replaces the current music;
 //   it loops when the source loops.
 // - Volume 0..1 maps to 0..128 (MIX_MAX_VOLUME).
+// - Paused (the game is in the background): every channel and the music stop where they are,
+//   and a sound started meanwhile starts paused; resuming lets them all go on.
 // - No sound device (SDL_AUDIODRIVER=dummy is a device; a failing one is not): one info line
 //   "audio: no sound device (...), running silently" and every call does nothing.
 // - Opened later (open_now false): the window opens its sound device once the first frame is up,
@@ -43,6 +45,7 @@ class MixerAudio : public eng::AudioOut {
   void play(uint64_t key, const std::string& path, float volume, bool loop, bool music) override;
   void stop(uint64_t key) override;
   void set_volume(uint64_t key, float volume) override;
+  void set_paused(bool paused) override;
 
   // Opens the sound device if not tried yet, then does what was asked meanwhile.
   void open_device();
@@ -59,7 +62,7 @@ class MixerAudio : public eng::AudioOut {
 
   // A call made before the device opened.
   struct Pending {
-    enum Kind { Play, Stop, Volume } kind;
+    enum Kind { Play, Stop, Volume, Pause } kind;
     uint64_t key;
     std::string path;
     float volume;
@@ -78,6 +81,7 @@ class MixerAudio : public eng::AudioOut {
   std::unordered_map<uint64_t, int> channel_;  // source -> channel
   std::vector<uint64_t> owner_;                // channel -> source, 0 for none
   uint64_t music_key_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace sdl

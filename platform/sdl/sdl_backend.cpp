@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <utility>
+
 #include "platform/engine.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/raster_cache.h"
@@ -107,8 +109,13 @@ void SdlBackend::poll(eng::Engine& engine) {
         engine.app().quit();
         break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
-          update_screen(engine);
+        window_event(engine, ev.window);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        background(engine, eng::PauseReason::Background, true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        background(engine, eng::PauseReason::Background, false);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -157,8 +164,32 @@ void SdlBackend::poll(eng::Engine& engine) {
   }
 }
 
+void SdlBackend::window_event(eng::Engine& engine, const SDL_WindowEvent& ev) {
+  using eng::PauseReason;
+  switch (ev.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED: update_screen(engine); break;
+    case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED: background(engine, PauseReason::Minimised, true); break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: background(engine, PauseReason::Minimised, false); break;
+    case SDL_WINDOWEVENT_HIDDEN: background(engine, PauseReason::Hidden, true); break;
+    case SDL_WINDOWEVENT_SHOWN: background(engine, PauseReason::Hidden, false); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: background(engine, PauseReason::Unfocused, true); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: background(engine, PauseReason::Unfocused, false); break;
+    default: break;
+  }
+}
+
+void SdlBackend::background(eng::Engine& engine, eng::PauseReason reason, bool on) {
+  if (opt_.pause_in_background) engine.pause().set(reason, on);
+}
+
 void SdlBackend::present(eng::Engine& engine) {
   if (!sdl_) return;
+  // In the background nothing is drawn, unless the window system lost the picture.
+  if (engine.paused() && !std::exchange(exposed_, false)) return;
+  exposed_ = false;
   renderer_->draw(engine);
   SDL_RenderPresent(sdl_);
   presented_ = true;

@@ -10,6 +10,11 @@
 // - Keys: Escape and the Android back key (AC_BACK) are the back key: pushed down on a key press
 //   (not on repeats) and up on release.
 // - A closed window (SDL_QUIT) asks the app to quit; a resized one sets the camera's screen.
+// - Background: a minimised, hidden or unfocused window and an app going to the background
+//   (SDL_APP_WILLENTERBACKGROUND) pause the game (engine.pause(), platform/pause.h) until they
+//   are undone; paused, present() draws nothing but a frame the window system lost (exposed).
+//   Off (pause_in_background false) for play scripts, so that a real window's focus does not
+//   change what a script sees; a script pauses with `focus off`.
 // - The cursor shows while input().cursor_visible().
 // - screenshot() draws the current frame again into the back buffer and reads it back, since
 //   after SDL_RenderPresent the back buffer's content is undefined; the world has not changed
@@ -22,6 +27,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/pause.h"
 
 namespace eng {
 class Engine;
@@ -39,6 +45,7 @@ struct WindowOptions {
   bool vsync = true;
   bool software = false;           // SDL's software renderer even when there is a GPU
   bool sound = true;               // false: no mixer, silent
+  bool pause_in_background = true; // the window's and the OS's background events pause the game
   std::string raster_cache;        // folder of the SVG raster cache; empty: none
   std::string title = "Tidy Home";
 };
@@ -73,6 +80,8 @@ class SdlBackend : public eng::Backend {
 
  private:
   void update_screen(eng::Engine& engine);
+  void window_event(eng::Engine& engine, const SDL_WindowEvent& ev);
+  void background(eng::Engine& engine, eng::PauseReason reason, bool on);
   int finger_slot(SDL_FingerID id, bool down);
 
   WindowOptions opt_;
@@ -87,6 +96,7 @@ class SdlBackend : public eng::Backend {
   bool mouse_down_ = false;
   bool cursor_shown_ = true;
   bool presented_ = false;  // a frame is up: the sound device may open
+  bool exposed_ = false;    // paused, and the window system asks for the picture again
 };
 
 }  // namespace sdl
