@@ -51,6 +51,14 @@ const std::vector<Room>& rooms() {
       {"chair_arrow", 1.2f, 4.09f, -0.78f, Aim::Press, "chair", nullptr},
       {"chair_drag", 1.2f, -0.73f, 1.9f, Aim::Drop, "part1", "chair_frame"},
     }},
+    {"kitchen", "kitchen", {
+      {"", 3.0f, -2.72f, 1.34f, Aim::Press, "bottle_wine", nullptr},
+      {"bottle1", 1.2f, -4.13f, 1.92f, Aim::Press, "g_bottle2", nullptr},
+      {"g_bottle2", 1.2f, -4.13f, 2.21f, Aim::Press, "g_bottle1", nullptr},
+      {"g_bottle1", 3.5f, 3.660971f, -1.428654f, Aim::Drop, "w_cup", "basket"},
+      {"g_cupset b_cupset b_jugset plateset chamchaset", 3.5f, -0.2f, -0.26f, Aim::Press, "door2", nullptr},
+      {"sideaway", 5.0f, -0.6338749f, 1.633043f, Aim::Press, "tb", nullptr},
+    }},
   };
   return table;
 }

@@ -59,6 +59,8 @@ TEST_P(KitchenTargetBounds, CountOnlyStrictlyInside) {
   }
 }
 
+constexpr float hx = 1.07f, hy = 0.17f;  // the hammer's head from its grip
+
 INSTANTIATE_TEST_SUITE_P(
     Table, KitchenTargetBounds,
     ::testing::Values(
@@ -73,10 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"b_jug", 2.5f, -2.5f, false}, BoundCase{"b_cup", 2.5f, -2.5f, false},
         BoundCase{"plate", 2.39f, -2.5f, false}, BoundCase{"plate", 3.5f, -2.98f, false},
         BoundCase{"plate", 2.3901f, -2.9799f, true}, BoundCase{"g_cup", 2.5f, -2.5f, true},
-        // the pipe, for the hammer: x -0.63..1.01, y -0.63..0.95
-        BoundCase{"hammer", -0.63f, 0.1f, false}, BoundCase{"hammer", 1.01f, 0.1f, false},
-        BoundCase{"hammer", 0.2f, -0.63f, false}, BoundCase{"hammer", 0.2f, 0.95f, false},
-        BoundCase{"hammer", -0.6299f, 0.9499f, true}, BoundCase{"hammer", 1.0099f, -0.6299f, true},
+        // the pipe, for the hammer's head: x -0.63..1.01, y -0.63..0.95; the hammer's position
+        // is its grip, the head's middle 1.07 to the right and 0.17 up (hx, hy below)
+        BoundCase{"hammer", -0.63f - hx, 0.1f - hy, false}, BoundCase{"hammer", 1.01f - hx, 0.1f - hy, false},
+        BoundCase{"hammer", 0.2f - hx, -0.63f - hy, false}, BoundCase{"hammer", 0.2f - hx, 0.95f - hy, false},
+        BoundCase{"hammer", -0.6299f - hx, 0.9499f - hy, true}, BoundCase{"hammer", 1.0099f - hx, -0.6299f - hy, true},
+        // the grip on the pipe with the head past it does not knock
+        BoundCase{"hammer", 0.2f, 0.1f, false},
         // the pipe seats
         BoundCase{"pipe1", -1.47f, 0.1f, false}, BoundCase{"pipe1", -0.75f, 0.1f, false},
         BoundCase{"pipe1", -1.1f, -0.26f, false}, BoundCase{"pipe1", -1.1f, 0.53f, false},
@@ -211,7 +216,7 @@ TEST(KitchenWash, TheLastDishTurnsTheWaterOffAndUnlocksTheBathroom) {
 TEST(KitchenPipe, TheKnocksComeOnTheirSeconds) {
   Kitchen k;
   k.level().pipe_repairing();
-  k.tool_at("hammer", 0.19f, 0.16f);
+  k.tool_at("hammer", 0.19f - 1.07f, 0.16f - 0.17f);  // the head on the pipe
   const double t0 = k.r.engine.time_precise();
   double fell[3] = {-1, -1, -1};
   double new_pieces = -1;

@@ -1,5 +1,6 @@
 #include "levels/kitchen/kitchen_drag.h"
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -85,8 +86,8 @@ constexpr Home kHomes[] = {
     {"plate", {-3.461442f, -2.5471f}, 3, false},
     {"chamcha", {1.447783f, -2.876865f}, 3, false},
     {"bottle_wine", {-2.810503f, 0.4185631f}, 2, true},
-    {"g_bottle1", {-4.07f, 1.43f}, 2, true},
-    {"g_bottle2", {-4.452167f, 1.396251f}, 2, true},
+    {"g_bottle1", {-4.35f, 1.43f}, 2, true},
+    {"g_bottle2", {-4.07f, 1.43f}, 3, true},  // in front of g_bottle1
     {"spunch", {-4.175541f, -1.408925f}, 40, std::nullopt},
     {"pipe1", {-1.05f, -1.27f}, std::nullopt, std::nullopt},
     {"pipe2", {0.39f, 0.83f}, std::nullopt, std::nullopt},
@@ -99,6 +100,17 @@ constexpr Home kHomes[] = {
     {"mplate", {0.99f, -1.55f}, std::nullopt, std::nullopt},
     {"mchamcha", {3.996223f, -1.460159f}, std::nullopt, std::nullopt},
 };
+
+// The hammer's head, what the child aims at the cracked pipe: its position is the grip (the
+// point it swings about), and the head's middle is this far along it (world units at scale 1).
+constexpr eng::Vec2 kHammerHead{1.07f, 0.17f};
+
+eng::Vec3 hammer_head(const eng::Object& hammer) {
+  const eng::Vec3 p = hammer.position(), k = hammer.world_scale();
+  const float a = hammer.euler().z * 3.14159265f / 180;
+  const float hx = kHammerHead.x * k.x, hy = kHammerHead.y * k.y;
+  return {p.x + hx * std::cos(a) - hy * std::sin(a), p.y + hx * std::sin(a) + hy * std::cos(a), p.z};
+}
 
 // The row of a table that names this object, or null.
 template <class Row, size_t N>
@@ -148,6 +160,8 @@ void kitchen_drag::on_press() {
   } else if (row_named(n, kPipePieces)) {
     mech::play_sound(engine(), "click");
     mech::set_order(object(), 50);
+    // A piece already standing in its seat fits at the press: a quick tap is enough.
+    fit_pipe(object().position());
   } else if (n == "spunch") {
     mech::play_sound(engine(), "click");
     mech::set_order(object(), 60);
@@ -159,12 +173,14 @@ void kitchen_drag::on_press() {
 void kitchen_drag::reach_targets() {
   const eng::Vec3 at = object().position();
   const std::string& n = object().name();
+  if (n == "hammer") {
+    knock(hammer_head(object()));
+    return;
+  }
   if (row_named(n, kBottles))
     put_on_shelf(at);
   else if (row_named(n, kDishSet))
     put_in_basket(at);
-  else if (n == "hammer")
-    knock(at);
   else if (row_named(n, kPipePieces))
     fit_pipe(at);
   else if (kitchen_level::dirty_dish(n))
