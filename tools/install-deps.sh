@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of deps.txt that are missing.
-# Usage: tools/install-deps.sh [--with-tests]
+# Usage: tools/install-deps.sh [--with-tests] [--with GROUP]...
+# Lines of deps.txt without a group are always wanted; "test:" lines with --with-tests, and any
+# other "GROUP:" line (e.g. "cross:", for tools/build-arm64.sh) only with --with GROUP.
 # Runs apt-get only as root or through sudo; otherwise names what is missing and fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-with_tests=0
-[ "${1:-}" = "--with-tests" ] && with_tests=1
+groups=" "
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --with-tests) groups+="test " ;;
+    --with) [ $# -ge 2 ] || { echo "error: --with needs a group name" >&2; exit 2; }; groups+="$2 "; shift ;;
+    *) echo "error: unknown argument $1 (expected --with-tests or --with GROUP)" >&2; exit 2 ;;
+  esac
+  shift
+done
 
 wanted=()
 while read -r line; do
   line=${line%%#*}
   line=$(echo "$line" | xargs)
   [ -z "$line" ] && continue
-  if [[ $line == test:* ]]; then
-    [ $with_tests -eq 1 ] || continue
-    line=$(echo "${line#test:}" | xargs)
+  if [[ $line =~ ^([a-z0-9-]+):(.*)$ ]]; then
+    [[ $groups == *" ${BASH_REMATCH[1]} "* ]] || continue
+    line=$(echo "${BASH_REMATCH[2]}" | xargs)
   fi
   wanted+=("$line")
 done < "$here/deps.txt"
