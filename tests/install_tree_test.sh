@@ -59,7 +59,8 @@ export HOME=$work/home XDG_DATA_HOME= XDG_CACHE_HOME= SDL_VIDEODRIVER=dummy SDL_
 "$game" --headless --play "$root/demo.play"
 RUN
 hidden=no
-if unshare -rm true 2>/dev/null; then
+mkdir "$work/probe"
+if unshare -rm mount -t tmpfs tidy-probe "$work/probe" 2>/dev/null; then
   hide="mount -t tmpfs tidy-hidden '$src'"
   case "$build/" in "$src"/*) ;; *) hide+=" && mount -t tmpfs tidy-hidden '$build'" ;; esac
   unshare -rm bash -c "$hide && bash '$work/run.sh'" >"$work/run.log" 2>&1 || { cat "$work/run.log"; fail "the copied tree"; }

@@ -88,4 +88,22 @@ for run in frames play; do
     echo "ok: $run run, last frame $size"
   fi
 done
+# Without --data-dir: the saves go to XDG_DATA_HOME (empty here, so ~/.local/share), the picture
+# cache to XDG_CACHE_HOME, and a cache left beside the saves by an earlier version is removed.
+if [[ $scene == "main menu" ]]; then
+  data=$tmp/home/.local/share/TidyHome/tidyhome
+  mkdir -p "$data/raster-cache" && touch "$data/raster-cache/old.raster"
+  out=$(HOME=$tmp/home XDG_DATA_HOME= XDG_CACHE_HOME=$tmp/cache xvfb "$app" --window 640x360 --frames 30 2>&1)
+  rc=$?
+  cached=$(find "$tmp/cache/TidyHome/tidyhome/raster-cache" -name '*.raster' 2>/dev/null | wc -l)
+  if [[ $rc -ne 0 ]]; then
+    echo "FAIL: tidyhome without --data-dir exited with $rc:"; echo "$out" | tail -20; failed=1
+  elif [[ ! -d $data || -e $data/raster-cache ]]; then
+    echo "FAIL: the save folder is not $data, or the old picture cache is still in it"; failed=1
+  elif [[ $cached -eq 0 ]]; then
+    echo "FAIL: no picture cache in \$XDG_CACHE_HOME/TidyHome/tidyhome/raster-cache"; failed=1
+  else
+    echo "ok: saves in the XDG data folder, $cached pictures in the XDG cache folder"
+  fi
+fi
 exit $failed
