@@ -10,6 +10,7 @@
 #include "app/front_end.h"
 #include "app/monkey_run.h"
 #include "monetisation/Promotion.h"
+#include "platform/autoplay.h"
 #include "platform/play_runner.h"
 #include "platform/play_script.h"
 #include "platform/recorder.h"
@@ -73,6 +74,36 @@ std::vector<std::string> record_header(const Options& opt, eng::Engine& engine) 
 }
 
 int play(const Options& opt, const MonkeyLaunch* launch);
+
+// The scenes that are rooms: --autoplay has finished once it leaves one.
+const std::vector<std::string> kRooms = {"bedroom", "kitchen", "scene1", "store"};
+
+// --autoplay: a child following the hints, one line per action, then the verdict.
+int autoplay(const Options& opt, eng::Engine& engine, FrontEnd& front, eng::PlayAds& ads) {
+  eng::AutoplaySettings settings;
+  settings.rooms = kRooms;
+  eng::Autoplay player(engine, opt.effective_seed(), opt.frame_step(), &ads, settings);
+  player.run_frame = [&] { front.fixed_frame(engine); };
+  player.on_step = [](const std::string& line) {
+    std::fflush(stdout);
+    std::printf("autoplay: %s\n", line.c_str());
+  };
+  const eng::AutoplayResult r = player.run();
+  for (const std::string& n : r.notes) std::printf("autoplay: noticed: %s\n", n.c_str());
+  char played[32];
+  std::snprintf(played, sizeof played, "%.1f", static_cast<double>(r.frames) * opt.frame_step());
+  std::fflush(stdout);
+  if (r.finished) {
+    std::printf("autoplay: finished the room \"%s\" in %s s (%d steps), on to \"%s\"\n", r.room.c_str(), played,
+                r.steps, r.left_for.c_str());
+  } else if (r.quit) {
+    std::printf("autoplay: the game quit after %s s (%d steps), no room finished\n", played, r.steps);
+  } else {
+    std::printf("autoplay: STUCK after %s s: %s\n", played, r.stuck.c_str());
+  }
+  std::fflush(stdout);
+  return r.finished ? 0 : 1;
+}
 
 }  // namespace
 
@@ -196,6 +227,9 @@ int play(const Options& opt, const MonkeyLaunch* launch) {
     // --play with --monkey: the monkey goes on from where the script left the game.
     if (monkey && !out.passed) monkey->failed_to_start(opt.play + " failed before the monkey's turn");
     else if (monkey) code = monkey->play(*front, play_ads, true);
+    else if (opt.autoplay && out.passed) code = autoplay(opt, engine, *front, play_ads);
+  } else if (opt.autoplay) {
+    code = autoplay(opt, engine, *front, play_ads);
   } else if (monkey) {
     code = monkey->play(*front, play_ads, false);
   } else {

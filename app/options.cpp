@@ -143,6 +143,10 @@ const std::vector<Flag>& flags() {
          o.monkey = s;
          return true;
        }},
+      {"--autoplay", nullptr,
+       "play as a child who follows the hints on screen until a room is finished (after --play's script, if given); "
+       "exit 1 with where it got stuck",
+       [](Options& o, std::string_view, std::string&) { return o.autoplay = true; }},
       {"--record", "FILE", "write the session (taps, presses, moves, releases, back keys, waits) as a play script for --play",
        [](Options& o, std::string_view v, std::string& why) {
          if (v.empty()) return why = "needs a file name", false;
@@ -176,6 +180,9 @@ bool check_combination(const Options& o, std::string& error) {
   else if (tool && o.monkey) error = "--monkey does not go with --contact-sheet or --check-content";
   else if (tool && !o.record.empty()) error = "--record does not go with --contact-sheet or --check-content";
   else if (o.monkey && o.frames) error = "--frames does not go with --monkey (SECONDS says how long to play)";
+  else if (tool && o.autoplay) error = "--autoplay does not go with --contact-sheet or --check-content";
+  else if (o.autoplay && o.monkey) error = "--autoplay and --monkey are separate runs";
+  else if (o.autoplay && o.frames) error = "--frames does not go with --autoplay (it plays until the room is finished)";
   else if (o.monkey && !o.record.empty())
     error = "--record does not go with --monkey (a monkey run is replayed by its --monkey, --seed and --scene)";
   else if (!o.record.empty() && o.record == o.play) error = "--record would overwrite the --play script";
@@ -241,8 +248,8 @@ std::string version_line() { return "tidyhome " TIDY_VERSION; }
 const char* usage_line() {
   return "usage: tidyhome [--headless] [--play FILE] [--scene NAME] [--scene-dir DIR] [--data-dir DIR] [--offline]\n"
          "                [--seed N] [--fps N] [--frames N] [--screenshot FILE] [--window WxH] [--fullscreen]\n"
-         "                [--promo-url URL] [--ads-fill P] [--ads-latency S] [--monkey SECONDS] [--record FILE]\n"
-         "                [--contact-sheet DIR] [--check-content] [--help] [--version]";
+         "                [--promo-url URL] [--ads-fill P] [--ads-latency S] [--monkey SECONDS] [--autoplay]\n"
+         "                [--record FILE] [--contact-sheet DIR] [--check-content] [--help] [--version]";
 }
 
 std::string help_text() {

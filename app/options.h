@@ -3,7 +3,8 @@
 //   tidyhome [--headless] [--play FILE] [--scene NAME] [--scene-dir DIR] [--data-dir DIR]
 //            [--offline] [--seed N] [--fps N] [--frames N] [--screenshot FILE] [--window WxH]
 //            [--fullscreen] [--promo-url URL] [--ads-fill P] [--ads-latency S]
-//            [--monkey SECONDS] [--record FILE] [--contact-sheet DIR] [--check-content] [--help] [--version]
+//            [--monkey SECONDS] [--autoplay] [--record FILE] [--contact-sheet DIR] [--check-content]
+//            [--help] [--version]
 //
 // A value follows its flag as the next argument or after "=" (--fps=30). A flag given twice
 // keeps the last value, except --scene-dir, which adds a folder each time.
@@ -18,6 +19,9 @@
 // - --monkey SECONDS plays randomly instead of a player (app/monkey_run.h); --record FILE writes
 //   the session as a play script (platform/recorder.h). A recorded session runs at the fixed
 //   frame step, in a window too, so that --play replays the same frames.
+// - --autoplay plays as a child who follows the hints until a room is finished
+//   (platform/autoplay.h); the rooms are "bedroom", "kitchen", "scene1" and "store". It exits 0
+//   when the room was finished, 1 with where it got stuck.
 // - Scenes are found by name in <root>/scenes/<name>.json (the data root below). Each --scene-dir folder is
 //   searched first (test fixtures: --scene-dir tests/fixtures/scenes), and a name with a path
 //   relative to the root also works (scene tests/fixtures/scenes/engine_fixture), which is how
@@ -53,6 +57,7 @@ struct Options {
   double ads_fill = 1;
   double ads_latency = 0.5;
   std::optional<double> monkey;  // seconds of random play (app/monkey_run.h)
+  bool autoplay = false;         // play by the hints until a room is finished (platform/autoplay.h)
   std::string record;            // play-script file the session is written to
   std::string contact_sheet;  // a folder of sprites to lay out on one sheet
   bool check_content = false;

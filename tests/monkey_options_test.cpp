@@ -1,5 +1,5 @@
-// The command line of the robustness tools: --monkey SECONDS and --record FILE, their values and
-// the flags they do not go with.
+// The command line of the robustness tools: --monkey SECONDS, --autoplay and --record FILE, their
+// values and the flags they do not go with.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +45,12 @@ TEST(MonkeyOptions, ValuesAndCombinations) {
       {{"--monkey", "5", "--check-content"}, "--monkey does not go with --contact-sheet or --check-content"},
       {{"--record", "x.play", "--contact-sheet", "assets"}, "--record does not go with --contact-sheet or --check-content"},
       {{"--play", "x.play", "--record", "x.play"}, "--record would overwrite the --play script"},
+      {{"--headless", "--autoplay", "--scene", "selection", "--seed", "3"}, ""},
+      {{"--headless", "--play", "a.play", "--autoplay", "--record", "b.play"}, ""},
+      {{"--autoplay=1"}, "--autoplay takes no value"},
+      {{"--autoplay", "--monkey", "5"}, "--autoplay and --monkey are separate runs"},
+      {{"--autoplay", "--frames", "10"}, "--frames does not go with --autoplay (it plays until the room is finished)"},
+      {{"--autoplay", "--check-content"}, "--autoplay does not go with --contact-sheet or --check-content"},
   };
   for (const Case& c : cases) {
     std::string line;
