@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/engine.h"
 #include "platform/play_runner.h"
@@ -306,7 +307,7 @@ std::vector<Autoplay::Hint> Autoplay::hints() const {
   }
   std::vector<const SeenThing*> pulsing;
   for (const SeenThing& t : v.things)
-    if (!(v.arrow && t.id == v.arrow->id) && pulses(t) && !flickers(t.id)) pulsing.push_back(&t);
+    if (t.picture != settings_.arrow.picture && pulses(t) && !flickers(t.id)) pulsing.push_back(&t);
   std::stable_sort(pulsing.begin(), pulsing.end(), [](const SeenThing* a, const SeenThing* b) { return a->order > b->order; });
   for (const SeenThing* t : pulsing) {
     Hint h;
@@ -463,7 +464,7 @@ Autoplay::Outcome Autoplay::use(const Hint& h) {
     if (!glide(at)) return over() ? Outcome::Over : Outcome::Nothing;
     up();
     if (!frame()) return Outcome::Over;
-    for (int i = 0, n = frames_for(2.0); i < n; ++i) {
+    for (int i = 0, n = frames_for(1.5); i < n; ++i) {
       std::set<uint32_t> which;
       const std::string c = changes(before, view(), moving, &which);
       if (!c.empty()) {
@@ -484,8 +485,11 @@ std::set<uint32_t> Autoplay::peers_of(const SeenThing& held) const {
   // Things that pulse along with the one taken are more of the same kind, not where it goes.
   std::set<uint32_t> out;
   if (!pulses(held)) return out;
-  for (const SeenThing& t : view().things)
-    if (!(t.id == held.id) && pulses(t)) out.insert(t.id.index);
+  auto near = [](float a, float b) { return std::fabs(a - b) <= 0.25f * std::max(a, b); };
+  for (const SeenThing& t : view().things) {
+    const bool alike = t.picture == held.picture || (near(t.width(), held.width()) && near(t.height(), held.height()));
+    if (!(t.id == held.id) && alike && pulses(t)) out.insert(t.id.index);
+  }
   return out;
 }
 
@@ -537,23 +541,7 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
     place(a->tip, ", the arrow's tip");
     place(a->tip + a->dir * 0.4f, ", just past the arrow's tip");
   }
-  std::vector<const SeenThing*> rest;
-  for (const SeenThing& t : v.things)
-    if (t.seen() && !t.backdrop && !skip.count(t.id.index) && !(v.arrow && t.id == v.arrow->id) && !peers.count(t.id.index))
-      rest.push_back(&t);
-  // 3. What pulses.
-  for (const SeenThing* t : rest)
-    if (pulses(*t)) thing(*t, ", which pulsed");
-  // 4. What came with the last step: appeared, arrived, changed.
-  for (const SeenThing* t : rest)
-    if (fresh_.count(t->id.index)) thing(*t, ", new with the last step");
-  // 5. A slot or an outline of the held thing's size.
-  auto near = [](float a, float b) { return std::fabs(a - b) <= 0.15f * std::max(a, b); };
-  for (const SeenThing* t : rest)
-    if ((near(t->width(), held.width()) && near(t->height(), held.height())) ||
-        (near(t->width(), held.height()) && near(t->height(), held.width())))
-      thing(*t, ", the held thing's size");
-  // 5b. Where a thing was taken before: the next of its kind likely goes there too.
+  // 2. Where a thing was taken before: the next of its kind likely goes there too.
   for (auto it = learned_.rbegin(); it != learned_.rend(); ++it) {
     const Vec2 c = it->center();
     if (!v.view.contains(c) || grown(held.rect, 0.1f).contains(c)) continue;
@@ -561,13 +549,30 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
     std::snprintf(k, sizeof k, "learned %.0f %.0f", static_cast<double>(c.x * 4), static_cast<double>(c.y * 4));
     out.push_back({k, describe_point(c, v.view) + " " + point(c) + ", where a thing was taken before", *it});
   }
+  std::vector<const SeenThing*> rest;
+  for (const SeenThing& t : v.things)
+    if (t.seen() && !t.backdrop && !skip.count(t.id.index) && t.picture != settings_.arrow.picture && !peers.count(t.id.index))
+      rest.push_back(&t);
+  // 3. What came with the last step: appeared, arrived, changed.
+  for (const SeenThing* t : rest)
+    if (fresh_.count(t->id.index)) thing(*t, ", new with the last step");
+  // 4. What pulses.
+  for (const SeenThing* t : rest)
+    if (pulses(*t)) thing(*t, ", which pulsed");
+  // 5. A slot or an outline of the held thing's size.
+  auto near = [](float a, float b) { return std::fabs(a - b) <= 0.15f * std::max(a, b); };
+  for (const SeenThing* t : rest)
+    if ((near(t->width(), held.width()) && near(t->height(), held.height())) ||
+        (near(t->width(), held.height()) && near(t->height(), held.width())))
+      thing(*t, ", the held thing's size");
   // 6. More of a dirt seen fading.
   for (const SeenThing* t : rest)
     if (faded_pictures_.count(t->picture)) thing(*t, ", like the dirt that faded");
   // 7. Everything else drawn, nearest first; last, the things like the held one.
   std::vector<const SeenThing*> by_distance = rest;
   for (const SeenThing& t : v.things)
-    if (peers.count(t.id.index) && t.seen() && !skip.count(t.id.index)) by_distance.push_back(&t);
+    if (peers.count(t.id.index) && t.seen() && !skip.count(t.id.index) && t.picture != settings_.arrow.picture)
+      by_distance.push_back(&t);
   std::stable_sort(by_distance.begin(), by_distance.end(), [&](const SeenThing* a, const SeenThing* b) {
     return dist(a->centre(), held.centre()) < dist(b->centre(), held.centre());
   });
@@ -653,6 +658,10 @@ int Autoplay::work_on(const Target& t, ObjectId held, const std::set<uint32_t>& 
 
 Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<uint32_t>& with_it, const ScreenView& before,
                                   const std::set<uint32_t>& moving) {
+  // Taking a thing may bring the arrow to where it goes: let it come to rest first.
+  if (!wait(0.35)) return Outcome::Over;
+  for (const double until = now() + 1.0; now() < until && view().arrow && !resting_arrow();)
+    if (!frame()) return Outcome::Over;
   const SeenThing* h0 = view().find(held);
   if (!h0) return Outcome::Nothing;
   const std::set<uint32_t> peers = peers_of(*h0);
@@ -661,7 +670,6 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
   const Vec2 home = at_home ? at_home->centre() : h0->centre();
   const Rect home_rect = at_home ? at_home->rect : h0->rect;
   bool reacted = false;
-  std::string tried_here;
   std::optional<Rect> last_target;
   std::set<uint32_t> ignore = with_it;
   ignore.insert(held.index);
@@ -679,7 +687,7 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
     const Target& t = ts.front();
     last_target = t.rect;
     tried_.insert(t.key);
-    tried_here += (tried_here.empty() ? "" : ", ") + t.what;
+    tried_what_.push_back(t.what);
     say("carry " + held_what + " to " + t.what);
     if (!glide(t.rect.center() + offset, held, offset)) {
       if (over()) return Outcome::Over;
@@ -733,8 +741,12 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
     note_step(c.empty() ? "something reacted to " + held_what : c, which);
     return Outcome::Progress;
   }
-  failed_[h.key] = held_what + " followed the finger, but letting it go on " +
-                   (tried_here.empty() ? "the spot" : tried_here) + " changed nothing";
+  if (last_target) std::erase_if(learned_, [&](const Rect& r) { return dist(r.center(), last_target->center()) < 0.25f; });
+  std::string places;
+  for (size_t i = 0; i < tried_what_.size() && i < 4; ++i) places += (i ? "; " : "") + tried_what_[i];
+  if (tried_what_.size() > 4) places += "; and " + std::to_string(tried_what_.size() - 4) + " places more";
+  failed_[h.key] = held_what + " followed the finger, but letting it go on " + (places.empty() ? "the spot" : places) +
+                   " changed nothing";
   return Outcome::Nothing;
 }
 
@@ -757,6 +769,7 @@ void Autoplay::note_step(const std::string& change, const std::set<uint32_t>& wh
   last_step_ = now();
   last_done_ = change;
   tried_.clear();
+  tried_what_.clear();
   failed_.clear();
   attempts_.clear();
   spent_.clear();
@@ -778,7 +791,6 @@ AutoplayResult Autoplay::run() {
   if (std::find(settings_.rooms.begin(), settings_.rooms.end(), first.scene) != settings_.rooms.end())
     result_.room = first.scene;
   last_step_ = now();
-  size_t turn = 0;  // which hint to try when several are shown and the first did nothing
   std::string last_hint;
   double no_hint_since = -1;
   while (!over()) {
@@ -801,14 +813,14 @@ AutoplayResult Autoplay::run() {
       continue;
     }
     no_hint_since = -1;
-    const Hint& h = hs[turn % hs.size()];
+    // The hint tried least since the last step, the arrow and the topmost first among equals.
+    const Hint* pick = &hs.front();
+    for (const Hint& x : hs)
+      if (attempts_[x.key] < attempts_[pick->key]) pick = &x;
+    const Hint h = *pick;
     const Outcome o = use(h);
     if (o == Outcome::Over) break;
-    if (o == Outcome::Progress) {
-      turn = 0;
-      continue;
-    }
-    ++turn;
+    if (o == Outcome::Progress) continue;
     // Stuck: nothing counted for a while though every hint was tried twice over (or for much
     // longer, whatever was tried).
     bool all_tried = true;
@@ -829,6 +841,10 @@ AutoplayResult Autoplay::run() {
     if (!wait(0.3)) break;
   }
   up();
+  if (std::getenv("TIDY_AUTOPLAY_DUMP"))
+    for (const SeenThing& t : view().things)
+      say("dump: " + describe(t, view().view) + " order " + std::to_string(t.order) + " alpha " + str(t.color.a) +
+          (t.hidden ? " hidden" : "") + (t.backdrop ? " backdrop" : "") + " size " + str(t.width()) + "x" + str(t.height()));
   if (result_.finished) note_step("the room was left for \"" + result_.left_for + "\"");
   if (!result_.stuck.empty()) {
     const std::string where = result_.room.empty() ? "\"" + engine_.scene_name() + "\"" : "the room \"" + result_.room + "\"";

@@ -208,6 +208,7 @@ class Autoplay {
   double last_step_ = 0;  // when the last step counted (or the run began)
   std::string last_done_;
   std::set<std::string> tried_;                          // targets tried since the last step
+  std::vector<std::string> tried_what_;                  // ... as a parent would name them
   std::map<std::string, std::string> failed_;           // per hint: what its last try did
   std::set<std::string> faded_pictures_;                 // pictures of things seen fading
   std::vector<Rect> learned_;                            // places that took a carried thing
