@@ -297,8 +297,28 @@ std::vector<Autoplay::Hint> Autoplay::hints() const {
     Hint h;
     h.at = a->tip;
     h.along = a->dir;
-    h.what = "the arrow pointed at " + (on ? describe(*on, v.view) : "nothing drawn, " + describe_point(a->tip, v.view)) +
-             ", its tip at " + point(a->tip);
+    std::string at = on ? describe(*on, v.view) : "nothing drawn but the background, " + describe_point(a->tip, v.view);
+    if (!on) {
+      // Say what lies nearest, for whoever mends the layout.
+      const SeenThing* near = nullptr;
+      float best = 0;
+      for (const SeenThing& t : v.things) {
+        if (!t.seen() || t.backdrop || t.picture == settings_.arrow.picture) continue;
+        const float dx = std::max({t.rect.x0 - a->tip.x, 0.0f, a->tip.x - t.rect.x1});
+        const float dy = std::max({t.rect.y0 - a->tip.y, 0.0f, a->tip.y - t.rect.y1});
+        const float d = std::hypot(dx, dy);
+        if (!near || d < best) {
+          near = &t;
+          best = d;
+        }
+      }
+      if (near && best < 1.5f) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", static_cast<double>(best));
+        at += std::string(" (the nearest thing, ") + b + " away, is " + describe(*near, v.view) + ")";
+      }
+    }
+    h.what = "the arrow pointed at " + at + ", its tip at " + point(a->tip);
     // The same hint while the arrow stays on the same thing (it may bob a little).
     char k[64];
     std::snprintf(k, sizeof k, "arrow %.0f %.0f", static_cast<double>(a->tip.x * 2), static_cast<double>(a->tip.y * 2));
@@ -469,7 +489,11 @@ Autoplay::Outcome Autoplay::use(const Hint& h) {
       const std::string c = changes(before, view(), moving, &which);
       if (!c.empty()) {
         settle(3.0);
-        note_step(c, which);
+        // What only came and went again (the game's own animation) was no answer.
+        which.clear();
+        const std::string lasting = changes(before, view(), moving, &which);
+        if (lasting.empty()) break;
+        note_step(lasting, which);
         return Outcome::Progress;
       }
       if (!frame()) return Outcome::Over;
@@ -566,8 +590,10 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
         (near(t->width(), held.height()) && near(t->height(), held.width())))
       thing(*t, ", the held thing's size");
   // 6. More of a dirt seen fading.
-  for (const SeenThing* t : rest)
-    if (faded_pictures_.count(t->picture)) thing(*t, ", like the dirt that faded");
+  // (down to the faintest trace: it is gone only when nothing at all is drawn)
+  for (const SeenThing& t : v.things)
+    if (!t.hidden && t.color.a > 0 && faded_pictures_.count(t.picture) && !skip.count(t.id.index))
+      thing(t, t.seen() ? ", like the dirt that faded" : ", the last trace of a dirt");
   // 7. Everything else drawn, nearest first; last, the things like the held one.
   std::vector<const SeenThing*> by_distance = rest;
   for (const SeenThing& t : v.things)
@@ -611,7 +637,8 @@ int Autoplay::work_on(const Target& t, ObjectId held, const std::set<uint32_t>& 
         continue;
       }
       if (s.picture != o->picture && s.seen()) any = true;
-      if (o->seen() && s.color.a < o->color.a - 0.001f) {
+      // Down to the last trace: a child rubs until nothing at all is left to see.
+      if (!o->hidden && o->color.a > 0 && s.color.a < o->color.a - 0.001f) {
         any = true;
         faded_pictures_.insert(s.picture);
         // Go on over the dirt that fades, unless it is carried along.
