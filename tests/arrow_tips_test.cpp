@@ -4,7 +4,9 @@
 //  - where it shows where the held thing goes, the tip is on the drawn target, and the thing
 //    taken at its own place and let go with its aim point (its position) in the middle of that
 //    drawing is kept there (it does not jump back home);
-//  - where it points at dirt, the tip is on the drawn dirt and the tool held there rubs it away.
+//  - where it points at dirt, the tip is on the drawn dirt and the tool held there rubs it away;
+//  - and at every stop, what is on offer is wholly in the view and a press on any part of its
+//    drawing reaches it.
 // Each room runs its stops in order in one engine; the steps before a stop are sent to the level
 // as the game calls them, so every stop sees the scene as the child does.
 #include <gtest/gtest.h>
@@ -21,7 +23,8 @@
 
 namespace {
 
-enum class Aim { Press, Drop, Rub };
+// Offer: only what is on offer is checked there (the arrow's target is the play-throughs' to try).
+enum class Aim { Press, Drop, Rub, Offer };
 
 struct Stop {
   const char* steps;  // level methods called first, blank-separated ("" for none); a number waits
@@ -58,6 +61,18 @@ const std::vector<Room>& rooms() {
       {"g_bottle1", 3.5f, 3.660971f, -1.428654f, Aim::Drop, "w_cup", "basket"},
       {"g_cupset b_cupset b_jugset plateset chamchaset", 3.5f, -0.2f, -0.26f, Aim::Press, "door2", nullptr},
       {"sideaway", 5.0f, -0.6338749f, 1.633043f, Aim::Press, "tb", nullptr},
+    }},
+    {"scene1", "bathroom", {
+      {"", 3.0f, 3.33f, 0.88f, Aim::Press, "spraygerm", nullptr},
+      {"showbrush", 3.0f, -2.78646f, -0.3592884f, Aim::Press, "spray", nullptr},
+    }},
+    {"store", "Store", {
+      {"2 add_drags", 1.5f, -2.47f, 1.33f, Aim::Offer, "toola", nullptr},
+      {"chemical_drags fitchemicalc", 1.5f, -2.36f, 1.9f, Aim::Offer, "chemicalb", nullptr},
+      {"fitsuitw2 suitw2effect 1.2 fitshoesw shoesweffect", 1.5f, 0.24f, -0.01f, Aim::Offer, "pink", nullptr},
+      {"browneffect", 1.5f, -3.11f, 2.0f, Aim::Press, "exhaust", nullptr},
+      {"showexhaust 2 nut4effect", 1.5f, -1.15f, 0.17f, Aim::Press, "bg1", nullptr},
+      {"showwindow", 1.5f, -4.09f, 1.9f, Aim::Press, "window", nullptr},
     }},
   };
   return table;
@@ -98,6 +113,44 @@ bool points_at(const eng::Object& arrow, const eng::Rect& box) {
   return false;
 }
 
+int order_of(const eng::Object& o) { return o.sprite ? o.sprite->order : 0; }
+
+// What the child may use now: a tool or item with its drag tool, a button that works, a press
+// binding; drawn, shown, and standing in the view (what waits outside it is not on offer yet).
+bool on_offer(const eng::Object& o) {
+  if (!o.active() || !o.visible || !o.sprite || o.sprite->color.a <= 0) return false;
+  const eng::Vec3 p = o.position();
+  if (std::fabs(p.x) > 4.8f || std::fabs(p.y) > 3.2f) return false;
+  if ((o.button && o.button->enabled) || o.press) return true;
+  for (const auto& b : o.behaviours()) {
+    const std::string& c = b->class_name();
+    if (!b->removed() && (c == "drag" || c == "kitchen_drag" || c == "DragBrush1" || c == "store_drag1")) return true;
+  }
+  return false;
+}
+
+// What is on offer is wholly in the view, and no visible part of it hands its press to
+// something that is not: a press on
+// its drawing (a grid over the middle of it) reaches it, or another thing on offer, or what is
+// drawn over it there.
+std::string offer_fault(Rig& r) {
+  for (eng::Object* o : r.engine.world().objects()) {
+    if (!on_offer(*o)) continue;
+    const eng::Rect box = drawn_rect(*o);
+    if (box.x0 < -4.8f || box.x1 > 4.8f || box.y0 < -3.2f || box.y1 > 3.2f) return o->name() + " is partly out of the view";
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const eng::Vec2 at{box.x0 + (box.x1 - box.x0) * (0.1f + 0.4f * i), box.y0 + (box.y1 - box.y0) * (0.1f + 0.4f * j)};
+        eng::Object* hit = r.engine.object_at(at);
+        if (hit == o || (hit && (on_offer(*hit) || order_of(*hit) > order_of(*o)))) continue;
+        return "a press on " + o->name() + " at " + std::to_string(at.x) + ", " + std::to_string(at.y) + " reaches " +
+               (hit ? hit->name() : "nothing");
+      }
+    }
+  }
+  return "";
+}
+
 std::string check_stop(Rig& r, const Room& room, const Stop& s) {
   std::istringstream steps(s.steps);
   for (std::string m; steps >> m;) {
@@ -114,6 +167,8 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
     return "the arrow stands at " + std::to_string(tip.x) + ", " + std::to_string(tip.y);
   eng::Object* thing = r.engine.find(s.thing);
   if (!thing) return std::string("no ") + s.thing;
+  if (std::string f = offer_fault(r); !f.empty()) return f;
+  if (s.aim == Aim::Offer) return "";
   const eng::Vec2 at{tip.x, tip.y};
   if (s.aim == Aim::Press) {
     eng::Object* hit = r.engine.object_at(at);
