@@ -62,4 +62,13 @@ void stop_pulse(eng::Engine& e, std::string_view name) {
   }
 }
 
+void calm(eng::Engine& e, std::string_view name) {
+  if (eng::Object* o = need(e, name)) {
+    for (const auto& b : o->behaviours())
+      if (b->class_name() == kPulse) b->set_enabled(false);
+    // A scale request with other values ends the pulse's looping one.
+    e.tweens().scale_to(*o, {{"x", 1}, {"y", 1}, {"time", 0.2}, {"easetype", "easeOutQuad"}});
+  }
+}
+
 }  // namespace mech

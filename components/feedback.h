@@ -30,5 +30,9 @@ void pulse(eng::Engine& e, std::string_view name);
 // and pauses every tween of it, which freezes it at the scale reached (and pauses its other
 // tweens with it).
 void stop_pulse(eng::Engine& e, std::string_view name);
+// Ends a pulse of something that cannot be used for now, without touching its other tweens:
+// every ScaleBtnEffect on it is disabled and it grows back to its own size (1, 1), so that a
+// later pulse() starts afresh.
+void calm(eng::Engine& e, std::string_view name);
 
 }  // namespace mech

@@ -396,3 +396,37 @@ TEST_P(BathroomUnlock, LevelCompleteOpensTheStoreRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BathroomUnlock, testing::Values(UnlockCase{0, 1}, UnlockCase{1, 1}, UnlockCase{2, 2}));
+
+namespace {
+
+// The floor after the commode: the sponge cannot scrub until the bottle sprays it again, so the
+// bottle pulses and the sponge does not, and the arrow over the floor dirt waits hidden; once
+// the bottle has sprayed, the sponge pulses and, held, shows the arrow over the dirt.
+TEST(BathroomFloor, HintsShowOnlyWhatCanBeUsedNow) {
+  Bathroom b;
+  b.level().spraybtn();  // the commode's spray: the sponge pulses
+  b.r.frames(60);
+  b.level().shower();
+  b.r.frames(240);
+  auto wobbles = [&](const char* name) {
+    const float s0 = b.at(name).local_scale().x;
+    b.r.frames(10);
+    return b.at(name).local_scale().x != s0;
+  };
+  EXPECT_FALSE(wobbles("spunch"));
+  EXPECT_EQ(b.at("spunch").local_scale().x, 1.0f);
+  EXPECT_TRUE(wobbles("spray"));
+  EXPECT_EQ(b.alpha_of("arrow"), 0.0f);
+  b.level().spraybtn();
+  b.r.frames(30);
+  EXPECT_TRUE(wobbles("spunch"));
+  EXPECT_EQ(b.alpha_of("arrow"), 0.0f);
+  const eng::Vec3 p = b.at("spunch").position();
+  b.r.down({p.x, p.y});
+  b.r.frames(2);
+  EXPECT_EQ(b.alpha_of("arrow"), 1.0f);
+  b.r.up({p.x, p.y});
+  b.r.frames(2);
+}
+
+}  // namespace

@@ -210,7 +210,11 @@ void bathroom::shower() {
   move("spunch", -1.681486f, -2.719271f, 0.5f, 2);
   move("spray", -2.719394f, -2.247011f, 1, 2, "adding_drag1");
   move("arrow", 2.43f, -0.6f, 1, 2);
-  show_arrow(engine());
+  // The sponge cannot scrub the floor before the bottle sprays it again: the bottle pulses, the
+  // sponge stops, and the arrow waits hidden over the floor dirt until the sponge is held.
+  hide_arrow(engine());
+  mech::calm(engine(), "spunch");
+  mech::pulse(engine(), "spray");
 }
 
 // ---------------------------------------------------------------- the floor
