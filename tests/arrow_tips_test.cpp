@@ -65,6 +65,7 @@ const std::vector<Room>& rooms() {
     {"scene1", "bathroom", {
       {"", 3.0f, 3.33f, 0.88f, Aim::Press, "spraygerm", nullptr},
       {"showbrush", 3.0f, -2.78646f, -0.3592884f, Aim::Press, "spray", nullptr},
+      {"mirrorarrow", 1.5f, -4.099633f, 1.836234f, Aim::Press, "mirrorbtn", nullptr},
     }},
     {"store", "Store", {
       {"2 add_drags", 1.5f, -2.47f, 1.33f, Aim::Offer, "toola", nullptr},
