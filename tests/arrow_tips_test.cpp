@@ -56,7 +56,9 @@ const std::vector<Room>& rooms() {
     }},
     {"kitchen", "kitchen", {
       {"", 3.0f, -2.72f, 1.34f, Aim::Press, "bottle_wine", nullptr},
-      {"bottle1", 1.2f, -4.13f, 1.92f, Aim::Press, "g_bottle2", nullptr},
+      // Held, a bottle shows the arrow over the shelf.
+      {"showfitarrow", 1.2f, 1.66f, 1.38f, Aim::Drop, "bottle_wine", "shelf"},
+      {"", 1.2f, -4.13f, 1.92f, Aim::Press, "g_bottle2", nullptr},
       {"g_bottle2", 1.2f, -4.13f, 2.21f, Aim::Press, "g_bottle1", nullptr},
       {"g_bottle1", 3.5f, 3.660971f, -1.428654f, Aim::Drop, "w_cup", "basket"},
       {"g_cupset b_cupset b_jugset plateset chamchaset", 3.5f, -0.2f, -0.26f, Aim::Press, "door2", nullptr},
