@@ -4,7 +4,8 @@
 //  - where it shows where the held thing goes, the tip is on the drawn target, and the thing
 //    taken at its own place and let go with its aim point (its position) in the middle of that
 //    drawing is kept there (it does not jump back home);
-//  - where it points at dirt, the tip is on the drawn dirt and the tool held there rubs it away;
+//  - where it points at dirt, the tip is on the drawn dirt and the tool held in the middle of
+//    that drawing rubs it away;
 //  - and at every stop, what is on offer is wholly in the view and a press on any part of its
 //    drawing reaches it.
 // Each room runs its stops in order in one engine; the steps before a stop are sent to the level
@@ -67,6 +68,7 @@ const std::vector<Room>& rooms() {
     {"scene1", "bathroom", {
       {"", 3.0f, 3.33f, 0.88f, Aim::Press, "spraygerm", nullptr},
       {"showbrush", 3.0f, -2.78646f, -0.3592884f, Aim::Press, "spray", nullptr},
+      {"spraybtn", 2.5f, 0.38f, 1.67f, Aim::Rub, "spunch", "camoddirt"},
       {"mirrorarrow", 1.5f, -4.099633f, 1.836234f, Aim::Press, "mirrorbtn", nullptr},
     }},
     {"store", "Store", {
@@ -193,11 +195,12 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
     return "";
   }
   const float before = drawn->sprite->color.a;
-  drag_to(r, {home.x, home.y}, at, 0.5f);
+  const eng::Vec2 middle = box.center();
+  drag_to(r, {home.x, home.y}, middle, 0.5f);
   const float after = drawn->sprite->color.a;
-  r.up(at);
+  r.up(middle);
   r.frames(2);
-  if (!(after < before)) return std::string(s.drawn) + " does not fade under the tip";
+  if (!(after < before)) return std::string(s.drawn) + " does not fade under " + s.thing;
   return "";
 }
 
