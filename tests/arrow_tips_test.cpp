@@ -224,4 +224,70 @@ TEST(ArrowTips, EveryStopOfEveryRoomPointsAtWhatTheStepNeeds) {
   }
 }
 
+// Every dirt a tool cleans is drawn only where that tool cleans it: the tool, taken in its
+// middle, held on any part of the drawing (a grid from one tenth in from its edges) fades it. A
+// child rubs the dirt it sees, all of it.
+struct DirtRow {
+  const char* scene;
+  const char* level;
+  const char* steps;  // as in a Stop
+  const char* tool;
+  const char* dirt;
+};
+
+// clang-format off
+const DirtRow kDirt[] = {
+  {"bedroom", "Bedroom", "Carpet_cleaning 2.5", "vacume", "carpet_dust1"},
+  {"bedroom", "Bedroom", "Carpet_cleaning 2.5", "vacume", "carpet_dust2"},
+  {"bedroom", "Bedroom", "Carpet_cleaning 2.5", "vacume", "carpet_dust3"},
+  {"bedroom", "Bedroom", "walldust 1.5", "towel", "walldust1"},
+  {"bedroom", "Bedroom", "walldust 1.5", "towel", "walldust2"},
+  {"scene1", "bathroom", "3 showbrush 2 spraybtn 2.5", "spunch", "camoddirt"},
+  {"store", "Store", "showexhaust 2 nut4effect 2 front 2.5", "towel", "dust"},
+  {"store", "Store", "cleanwindow 2.5", "windowtowel", "dust1"},
+  {"store", "Store", "cleanwindow 2.5", "windowtowel", "dust2"},
+};
+// clang-format on
+
+TEST(DirtDrawings, LieWhereTheirToolCleans) {
+  for (const DirtRow& d : kDirt) {
+    GameManager& gm = GameManager::Instance();
+    gm.chair_count = gm.bottle_count = 1.0f;
+    gm.reset_bathroom();
+    gm.reset_store();
+    Rig r({TIDY_SOURCE_DIR, "", {}, 1, true});
+    std::string err;
+    ASSERT_TRUE(r.engine.load_scene_now(d.scene, err)) << err;
+    r.frames(1);
+    std::istringstream steps(d.steps);
+    for (std::string m; steps >> m;) {
+      if (std::isdigit(static_cast<unsigned char>(m[0])))
+        r.frames(static_cast<int>(std::stof(m) * 60));
+      else
+        r.engine.send(d.level, m);
+    }
+    eng::Object* tool = r.engine.find(d.tool);
+    eng::Object* dirt = r.engine.find(d.dirt);
+    ASSERT_TRUE(tool && dirt && dirt->sprite) << d.tool << ", " << d.dirt;
+    const eng::Rect box = drawn_rect(*dirt);
+    const eng::Vec3 home = tool->position();
+    ASSERT_EQ(r.engine.object_at({home.x, home.y}), tool) << d.tool;
+    r.down({home.x, home.y});
+    r.frames(2);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const eng::Vec2 at{box.x0 + (box.x1 - box.x0) * (0.1f + 0.4f * i), box.y0 + (box.y1 - box.y0) * (0.1f + 0.4f * j)};
+        // Taken at its own point (its position), the tool's point goes where the finger goes.
+        r.move(at);
+        r.frames(1);
+        const float before = dirt->sprite->color.a;
+        r.frames(3);
+        EXPECT_LT(dirt->sprite->color.a, before) << d.dirt << " under " << d.tool << " at " << at.x << ", " << at.y;
+      }
+    }
+    r.up({home.x, home.y});
+    r.frames(2);
+  }
+}
+
 }  // namespace
