@@ -238,3 +238,27 @@ TEST(KitchenPipe, TheKnocksComeOnTheirSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new pipe piece that already stands in its seat (the middle one comes up into it) fits at a
+// quick tap: the press alone fits it, before any drag frame.
+TEST(KitchenPipe, APieceAlreadyInItsSeatFitsAtATap) {
+  Kitchen k;
+  k.level().newpipe();
+  k.r.frames(90);
+  Object& first = k.at("pipe1");
+  k.tool_at("pipe1", -1.11f, 0.135f);  // the first piece in place
+  k.r.frames(90);
+  EXPECT_EQ(first.get<kitchen_drag>(), nullptr);
+  Object& middle = k.at("pipe2");
+  ASSERT_NE(middle.get<kitchen_drag>(), nullptr);
+  const eng::Vec3 p = middle.position();
+  k.r.tap({p.x, p.y});
+  EXPECT_EQ(middle.get<kitchen_drag>(), nullptr);
+  k.r.frames(90);
+  EXPECT_NEAR(middle.position().x, 0.1343169f, 0.01f);
+  EXPECT_NEAR(middle.position().y, 0.05f, 0.01f);
+}
+
+}  // namespace
