@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 
 #include "platform/engine.h"
 #include "platform/play_runner.h"
@@ -66,6 +67,13 @@ std::string picture_words(const std::string& image) {
 }
 
 }  // namespace
+
+std::string look_of(const std::string& picture) {
+  std::string s = picture.substr(picture.rfind('/') == std::string::npos ? 0 : picture.rfind('/') + 1);
+  if (const size_t dot = s.rfind('.'); dot != std::string::npos) s.resize(dot);
+  while (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '_' || s.back() == '-')) s.pop_back();
+  return s;
+}
 
 // --- the screen ---
 
@@ -218,7 +226,7 @@ bool Autoplay::frame() {
     }
     held_ = false;  // a scene load lets go of every finger
     learned_.clear();
-    faded_pictures_.clear();
+    worked_.clear();
     fresh_.clear();
     tried_.clear();
     attempts_.clear();
@@ -358,7 +366,9 @@ std::string Autoplay::changes(const ScreenView& a, const ScreenView& b, const st
     else if (now_seen && was_seen) {
       if (t.picture != o->picture) add(describe(t, b.view) + " changed picture");
       else if (dist(t.centre(), o->centre()) > kMoved) add(describe(t, b.view) + " moved");
-      else if (std::fabs(t.color.a - o->color.a) > kFaded) add(describe(t, b.view) + (t.color.a < o->color.a ? " faded" : " showed more"));
+      else if (const float is = std::clamp(t.color.a, 0.0f, 1.0f), was = std::clamp(o->color.a, 0.0f, 1.0f);
+               std::fabs(is - was) > kFaded)
+        add(describe(t, b.view) + (is < was ? " faded" : " showed more"));
     }
   }
   for (const SeenThing& o : a.things) {
@@ -552,7 +562,8 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
   std::set<uint32_t> skip = with_it;
   skip.insert(held.id.index);
   auto thing = [&](const SeenThing& t, const std::string& why) {
-    out.push_back({"thing " + std::to_string(t.id.index) + "/" + std::to_string(t.id.gen), describe(t, v.view) + why, t.rect});
+    out.push_back({"thing " + std::to_string(t.id.index) + "/" + std::to_string(t.id.gen), describe(t, v.view) + why, t.rect,
+                   t.picture});
   };
   auto place = [&](Vec2 p, const std::string& why) {
     char k[64];
@@ -592,8 +603,9 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
   // 6. More of a dirt seen fading.
   // (down to the faintest trace: it is gone only when nothing at all is drawn)
   for (const SeenThing& t : v.things)
-    if (!t.hidden && t.color.a > 0 && faded_pictures_.count(t.picture) && !skip.count(t.id.index))
-      thing(t, t.seen() ? ", like the dirt that faded" : ", the last trace of a dirt");
+    if (!t.hidden && t.color.a > 0 && worked_.count(look_of(t.picture)) && !skip.count(t.id.index) &&
+        t.picture != settings_.arrow.picture)
+      thing(t, t.seen() ? ", like what reacted to it before" : ", the last trace of a dirt");
   // 7. Everything else drawn, nearest first; last, the things like the held one.
   std::vector<const SeenThing*> by_distance = rest;
   for (const SeenThing& t : v.things)
@@ -614,7 +626,7 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
   return unique;
 }
 
-int Autoplay::work_on(const Target& t, ObjectId held, const std::set<uint32_t>& with_it) {
+int Autoplay::work_on(const Target& t, ObjectId held, const std::set<uint32_t>& with_it, std::optional<Rect> lead) {
   const SeenThing* h0 = view().find(held);
   if (!h0) return -1;
   const Vec2 offset = finger_ - h0->centre();
@@ -622,8 +634,9 @@ int Autoplay::work_on(const Target& t, ObjectId held, const std::set<uint32_t>& 
   const ObjectId arrow = view().arrow ? view().arrow->id : ObjectId{};
   bool reacted = false;
   double last_reaction = -1;
+  const std::string target_picture = t.picture;
   ScreenView prev = view();
-  Rect area_to_rub = t.rect;
+  Rect area_to_rub = lead ? *lead : t.rect;
   // One frame's reaction: something faded, went, appeared or changed picture (the held thing
   // and what it carries too: a dirty plate comes clean in the hand).
   auto react = [&]() {
@@ -637,12 +650,17 @@ int Autoplay::work_on(const Target& t, ObjectId held, const std::set<uint32_t>& 
         continue;
       }
       if (s.picture != o->picture && s.seen()) any = true;
-      // Down to the last trace: a child rubs until nothing at all is left to see.
-      if (!o->hidden && o->color.a > 0 && s.color.a < o->color.a - 0.001f) {
+      // Fading down to the last trace (a child rubs until nothing at all is left to see), or
+      // showing more (foam coming up under the sponge).
+      const bool fades = !o->hidden && o->color.a > 0 && s.color.a < o->color.a - 0.001f;
+      const bool shows = !s.hidden && s.color.a > o->color.a + 0.001f && o->color.a < 1 && s.color.a > 0;
+      if (fades || shows) {
         any = true;
-        faded_pictures_.insert(s.picture);
-        // Go on over the dirt that fades, unless it is carried along.
-        if (s.seen() && !with_it.count(s.id.index) && !(s.id == held)) area_to_rub = s.rect;
+        if (s.id == held || with_it.count(s.id.index)) continue;
+        worked_.insert(look_of(s.picture));
+        if (!target_picture.empty()) worked_.insert(look_of(target_picture));
+        // Go on over what reacts.
+        if (s.color.a > 0) area_to_rub = s.rect;
       }
     }
     for (const SeenThing& o : prev.things)
@@ -716,6 +734,7 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
     tried_.insert(t.key);
     tried_what_.push_back(t.what);
     say("carry " + held_what + " to " + t.what);
+    const ScreenView set_off = view();
     if (!glide(t.rect.center() + offset, held, offset)) {
       if (over()) return Outcome::Over;
       if (!held_) break;
@@ -727,7 +746,21 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
       note_step(held_what + " was taken into place");
       return Outcome::Progress;
     }
-    const int r = work_on(t, held, with_it);
+    // What reacted on the way (the held thing passed over a dirt) is where to work.
+    std::optional<Rect> lead;
+    for (const SeenThing& x : view().things) {
+      const SeenThing* o = set_off.find(x.id);
+      if (!o || x.id == held || with_it.count(x.id.index) || x.hidden || x.picture == settings_.arrow.picture) continue;
+      // Only what shows: opacity is drawn between 0 and 1.
+      const float was = std::clamp(o->color.a, 0.0f, 1.0f), is = std::clamp(x.color.a, 0.0f, 1.0f);
+      if (std::fabs(is - was) > 0.001f && x.picture == o->picture && dist(x.centre(), o->centre()) < 0.05f) {
+        worked_.insert(look_of(x.picture));
+        if (!lead) lead = x.rect;
+      }
+    }
+    if (lead) say("something reacted on the way: working there");
+    int r = work_on(t, held, with_it, lead);
+    if (r == 0 && lead) r = 1;
     if (over()) return Outcome::Over;
     if (r < 0) {
       learn(t.rect);
@@ -791,6 +824,10 @@ void Autoplay::say(const std::string& what) {
 }
 
 void Autoplay::note_step(const std::string& change, const std::set<uint32_t>& which) {
+  if (std::getenv("TIDY_AUTOPLAY_DUMP"))
+    for (const SeenThing& t : view().things)
+      say("dump: " + describe(t, view().view) + " order " + std::to_string(t.order) + " alpha " + str(t.color.a) +
+          (t.hidden ? " hidden" : "") + (t.backdrop ? " backdrop" : "") + " size " + str(t.width()) + "x" + str(t.height()));
   fresh_ = which;
   ++result_.steps;
   last_step_ = now();
@@ -861,7 +898,7 @@ AutoplayResult Autoplay::run() {
         auto f = failed_.find(x.key);
         why += (why.empty() ? "" : "; and ") + x.what + "; " + (f != failed_.end() ? f->second : "pressing there did nothing");
       }
-      result_.stuck = why + " for " + s + " s";
+      result_.stuck = why + " for " + s + " s; the screen showed " + what_is_on_screen();
       break;
     }
     // Let the screen settle before the next try.

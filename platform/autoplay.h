@@ -99,6 +99,8 @@ ScreenView look_at_screen(Engine& engine, const ArrowLook& arrow);
 // (object "g_bottle2" at (-4.13, 1.92))`.
 std::string describe(const SeenThing& t, const Rect& view);
 std::string describe_point(Vec2 p, const Rect& view);
+// Pictures of one family look alike: "scene1/floordust2.svg" and "floordust.svg" give "floordust".
+std::string look_of(const std::string& picture);
 
 struct AutoplaySettings {
   ArrowLook arrow;
@@ -142,6 +144,7 @@ class Autoplay {
     std::string key;
     std::string what;
     Rect rect;
+    std::string picture;  // when it is a drawn thing
   };
 
   // --- time and frames ---
@@ -188,7 +191,8 @@ class Autoplay {
                               const std::set<uint32_t>& peers) const;
   // Holds still on `t`, then rubs over it while anything reacts. 1: something reacted, 0: nothing,
   // -1: the held thing was taken or the run is over.
-  int work_on(const Target& t, ObjectId held, const std::set<uint32_t>& with_it);
+  // `lead`: where something reacted as the held thing was brought (worked there instead).
+  int work_on(const Target& t, ObjectId held, const std::set<uint32_t>& with_it, std::optional<Rect> lead);
   bool close_advert();
 
   // Remembers a place that took a carried thing.
@@ -210,7 +214,7 @@ class Autoplay {
   std::set<std::string> tried_;                          // targets tried since the last step
   std::vector<std::string> tried_what_;                  // ... as a parent would name them
   std::map<std::string, std::string> failed_;           // per hint: what its last try did
-  std::set<std::string> faded_pictures_;                 // pictures of things seen fading
+  std::set<std::string> worked_;                         // looks of things that reacted to a held one
   std::vector<Rect> learned_;                            // places that took a carried thing
   std::set<uint32_t> fresh_;                             // what changed with the last step
   std::set<std::string> spent_;                          // hints tried every way since the last step
