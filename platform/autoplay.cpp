@@ -575,6 +575,7 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
     if (const SeenThing* on = v.top_at(a->tip, skip)) thing(*on, ", where the arrow points");
     place(a->tip, ", the arrow's tip");
     place(a->tip + a->dir * 0.4f, ", just past the arrow's tip");
+    out.back().past_tip = true;
   }
   // 2. Where a thing was taken before: the next of its kind likely goes there too.
   for (auto it = learned_.rbegin(); it != learned_.rend(); ++it) {
@@ -707,6 +708,7 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
   if (!wait(0.35)) return Outcome::Over;
   for (const double until = now() + 1.0; now() < until && view().arrow && !resting_arrow();)
     if (!frame()) return Outcome::Over;
+  past_tip_ = false;
   const SeenThing* h0 = view().find(held);
   if (!h0) return Outcome::Nothing;
   const std::set<uint32_t> peers = peers_of(*h0);
@@ -731,6 +733,7 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
     }
     const Target& t = ts.front();
     last_target = t.rect;
+    past_tip_ = t.past_tip;
     tried_.insert(t.key);
     tried_what_.push_back(t.what);
     say("carry " + held_what + " to " + t.what);
@@ -838,6 +841,13 @@ void Autoplay::note_step(const std::string& change, const std::set<uint32_t>& wh
   attempts_.clear();
   spent_.clear();
   say("step " + std::to_string(result_.steps) + " done: " + change);
+  if (past_tip_) {
+    const std::string note = "step " + std::to_string(result_.steps) + ": letting go at the arrow's tip did nothing; " +
+                             "a little further on, past the tip, it worked";
+    result_.notes.push_back(note);
+    say("noticed: " + note);
+  }
+  past_tip_ = false;
   if (nudged_) {
     const std::string note = "step " + std::to_string(result_.steps) + ": a press right at the arrow's tip did nothing; " +
                              "a finger's width further on it worked";

@@ -144,7 +144,8 @@ class Autoplay {
     std::string key;
     std::string what;
     Rect rect;
-    std::string picture;  // when it is a drawn thing
+    std::string picture;    // when it is a drawn thing
+    bool past_tip = false;  // a little past the arrow's tip
   };
 
   // --- time and frames ---
@@ -220,6 +221,7 @@ class Autoplay {
   std::set<std::string> spent_;                          // hints tried every way since the last step
   std::map<std::string, int> attempts_;                  // per hint: presses since the last step
   bool nudged_ = false;                                  // this press landed past the arrow's tip
+  bool past_tip_ = false;                                // this carry let go past the arrow's tip
   AutoplayResult result_;
 };
 
