@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/charconv_compat.h"
+
 
 namespace app {
 namespace {
@@ -28,8 +30,7 @@ bool to_int(std::string_view s, int lo, int hi, int& out) {
 
 bool to_double(std::string_view s, double& out) {
   double v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
+  if (s.empty() || eng::num::parse(s, v) != std::errc() || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/math.h"
 
+#include "platform/charconv_compat.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -72,10 +74,6 @@ Vec3 operator*(const Mat3& a, Vec3 v) {
           a.m[2][0] * v.x + a.m[2][1] * v.y + a.m[2][2] * v.z};
 }
 
-std::string str(float v) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
+std::string str(float v) { return num::shortest(v); }
 
 }  // namespace eng

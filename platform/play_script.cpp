@@ -2,6 +2,8 @@
 // each command, its words and its arguments; one generic pass fills a PlayCommand from it.
 #include "platform/play_script.h"
 
+#include "platform/charconv_compat.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -150,9 +152,8 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& why) 
 
 bool parse_float(const std::string& s, float& out, std::string& why) {
   float v = 0;
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, v, std::chars_format::general);
-  if (s.empty() || ec == std::errc::invalid_argument || ptr != end) {
+  const std::errc ec = num::parse(s, v);
+  if (s.empty() || ec == std::errc::invalid_argument) {
     why = "not a number";
     return false;
   }

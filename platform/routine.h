@@ -6,9 +6,10 @@
 //     for (;;) { sprite_alpha(0); co_await eng::wait_seconds(rand()); ... }
 //   }
 #pragma once
-#include <coroutine>
 #include <functional>
 #include <utility>
+
+#include "platform/coroutine_compat.h"
 
 namespace eng {
 
