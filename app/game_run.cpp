@@ -9,6 +9,7 @@
 #include "app/data_folders.h"
 #include "app/front_end.h"
 #include "app/monkey_run.h"
+#include "app/web_loop.h"
 #include "monetisation/Promotion.h"
 #include "platform/autoplay.h"
 #include "platform/play_runner.h"
@@ -151,105 +152,164 @@ int run_game(const Options& opt) {
 
 namespace {
 
-// One run of the game in this process; `launch` when it is one launch of a monkey run.
-int play(const Options& opt, const MonkeyLaunch* launch) {
-  std::optional<eng::PlayScript> script;
+// One run of the game in this process, from the command line to the exit code: set up, the
+// first scene and its first frame, then frame() until it is over, then finish(). The browser
+// calls frame() once per animation frame; everywhere else it is called in a loop.
+class Session {
+ public:
+  Session(const Options& opt, const MonkeyLaunch* launch) : opt_(opt), launch_(launch) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    runner_.reset();
+    recorder_.reset();
+    play_ads_.reset();
+    ads_.reset();
+    // The front end goes first at the end: detach it while the engine can still stop its sounds.
+    if (engine_) engine_->set_backend(nullptr);
+  }
+
+  // Up to the first scene's first frame; false with the exit code when the run cannot start.
+  bool start(int& code);
+  // True when the free-running loop goes on frame by frame; a play script or a monkey run is
+  // played to its end inside the first call.
+  bool frame();
+  // The recording's end, the screenshot; the exit code.
+  int finish();
+
+ private:
+  const Options opt_;  // a copy: in the browser the session outlives main()
+  const MonkeyLaunch* launch_;
+  std::optional<eng::PlayScript> script_;
+  std::optional<eng::Engine> engine_;
+  std::optional<MonkeyLaunchRun> monkey_;
+  std::unique_ptr<FrontEnd> front_;
+  std::optional<eng::TestAds> ads_;
+  std::optional<TestAdsForPlay> play_ads_;
+  std::optional<eng::SessionRecorder> recorder_;
+  std::optional<eng::PlayRunner> runner_;
+  uint64_t frames_ = 1;
+  int code_ = 0;
+};
+
+bool Session::start(int& code) {
+  const Options& opt = opt_;
   // A monkey's relaunch starts the game afresh: the script was for the first launch.
-  if (!opt.play.empty() && !(launch && launch->index > 0)) {
+  if (!opt.play.empty() && !(launch_ && launch_->index > 0)) {
     eng::PlayParseResult parsed = eng::load_play_script(opt.play);
     if (!parsed.ok()) {
       say_error(parsed.error);
-      return 2;
+      code = 2;
+      return false;
     }
-    script = std::move(*parsed.script);
+    script_ = std::move(*parsed.script);
   }
 
   std::string error;
   eng::EngineConfig cfg;
+  code = 1;
   if (!engine_config(opt, cfg, error)) {
     say_error(error);
-    return 1;
+    return false;
   }
-  eng::Engine engine(std::move(cfg));
-  std::optional<MonkeyLaunchRun> monkey;
-  if (launch) monkey.emplace(engine, opt, *launch);
-  std::unique_ptr<FrontEnd> front = opt.headless ? make_headless(opt) : make_window(opt, engine, error);
-  if (!front) {
+  eng::Engine& engine = engine_.emplace(std::move(cfg));
+  if (launch_) monkey_.emplace(engine, opt, *launch_);
+  front_ = opt.headless ? make_headless(opt) : make_window(opt, engine, error);
+  if (!front_) {
     say_error(error);
-    if (monkey) monkey->failed_to_start(error);
-    return 1;
+    if (monkey_) monkey_->failed_to_start(error);
+    return false;
   }
-  engine.set_backend(&front->backend());
-  // The front end goes first at the end: detach it while the engine can still stop its sounds.
-  struct Detach {
-    eng::Engine& e;
-    ~Detach() { e.set_backend(nullptr); }
-  } detach{engine};
+  engine.set_backend(&front_->backend());
   if (opt.offline) engine.app().set_reachability(0);
   // The desktop build's ads SDK is our test-mode one (it installs itself as the engine's SDK).
   eng::TestAdsSettings ad_settings;
   ad_settings.fill = opt.ads_fill;
   ad_settings.latency = opt.ads_latency;
-  eng::TestAds ads(engine, ad_settings);
-  TestAdsForPlay play_ads(ads);
+  play_ads_.emplace(ads_.emplace(engine, ad_settings));
   // The promotion server the promotion client asks (--promo-url; none: no promotion).
   promo_settings().server = opt.promo_url;
   // --record: the recorder stands between the engine and the back end from the first frame on.
-  std::optional<eng::SessionRecorder> recorder;
   if (!opt.record.empty()) {
-    recorder.emplace(front->backend(), engine);
-    if (!recorder->open(opt.record, record_header(opt, engine), error)) {
+    recorder_.emplace(front_->backend(), engine);
+    if (!recorder_->open(opt.record, record_header(opt, engine), error)) {
       say_error(error);
-      return 1;
+      return false;
     }
-    engine.set_backend(&*recorder);
+    engine.set_backend(&*recorder_);
   }
 
   // The runner records the log from here on, so the first scene's lines count.
-  std::optional<eng::PlayRunner> runner;
-  if (script) {
-    runner.emplace(engine, std::move(*script), opt.frame_step(), &play_ads);
-    runner->run_frame = [&] { front->fixed_frame(engine); };
+  if (script_) {
+    runner_.emplace(engine, std::move(*script_), opt.frame_step(), &*play_ads_);
+    runner_->run_frame = [this] { front_->fixed_frame(*engine_); };
   }
 
   if (!engine.load_scene_now(opt.scene, error)) {
     say_error(error);
-    if (monkey) monkey->failed_to_start(error);
-    return 1;
+    if (monkey_) monkey_->failed_to_start(error);
+    return false;
   }
-  front->fixed_frame(engine);  // the first scene's first frame
+  front_->fixed_frame(engine);  // the first scene's first frame
+  code = 0;
+  return true;
+}
 
-  int code = 0;
-  if (runner) {
-    const eng::PlayOutcome out = runner->run();
-    report(out, opt.play, opt.frame_step());
-    code = out.passed ? 0 : 1;
+bool Session::frame() {
+  eng::Engine& engine = *engine_;
+  if (runner_) {
+    const eng::PlayOutcome out = runner_->run();
+    report(out, opt_.play, opt_.frame_step());
+    code_ = out.passed ? 0 : 1;
     // --play with --monkey: the monkey goes on from where the script left the game.
-    if (monkey && !out.passed) monkey->failed_to_start(opt.play + " failed before the monkey's turn");
-    else if (monkey) code = monkey->play(*front, play_ads, true);
-    else if (opt.autoplay && out.passed) code = autoplay(opt, engine, *front, play_ads);
-  } else if (opt.autoplay) {
-    code = autoplay(opt, engine, *front, play_ads);
-  } else if (monkey) {
-    code = monkey->play(*front, play_ads, false);
-  } else {
-    // A recorded session runs at the fixed step (paced by the display in a window), so that its
-    // replay sees the same frames.
-    for (uint64_t n = 1; !engine.app().quit_requested() && (!opt.frames || n < *opt.frames); ++n)
-      recorder ? front->fixed_frame(engine) : front->free_frame(engine);
+    if (monkey_ && !out.passed) monkey_->failed_to_start(opt_.play + " failed before the monkey's turn");
+    else if (monkey_) code_ = monkey_->play(*front_, *play_ads_, true);
+    else if (opt_.autoplay && out.passed) code_ = autoplay(opt_, engine, *front_, *play_ads_);
+    return false;
   }
-  if (recorder) {
-    recorder->finish();
-    engine.set_backend(&front->backend());
+  if (opt_.autoplay) {
+    code_ = autoplay(opt_, engine, *front_, *play_ads_);
+    return false;
   }
+  if (monkey_) {
+    code_ = monkey_->play(*front_, *play_ads_, false);
+    return false;
+  }
+  if (engine.app().quit_requested() || (opt_.frames && frames_ >= *opt_.frames)) return false;
+  // A recorded session runs at the fixed step (paced by the display in a window), so that its
+  // replay sees the same frames.
+  recorder_ ? front_->fixed_frame(engine) : front_->free_frame(engine);
+  ++frames_;
+  return true;
+}
 
-  if (!opt.screenshot.empty()) {
-    if (!front->backend().screenshot(engine, opt.screenshot, error)) {
-      say_error("screenshot " + opt.screenshot + ": " + error);
-      if (code == 0) code = 1;
+int Session::finish() {
+  eng::Engine& engine = *engine_;
+  std::string error;
+  if (recorder_) {
+    recorder_->finish();
+    engine.set_backend(&front_->backend());
+  }
+  if (!opt_.screenshot.empty()) {
+    if (!front_->backend().screenshot(engine, opt_.screenshot, error)) {
+      say_error("screenshot " + opt_.screenshot + ": " + error);
+      if (code_ == 0) code_ = 1;
     }
   }
-  return code;
+  return code_;
+}
+
+int play(const Options& opt, const MonkeyLaunch* launch) {
+  auto session = std::make_unique<Session>(opt, launch);
+  int code = 0;
+  if (!session->start(code)) return code;
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: the session lives on and is called once per animation frame.
+  if (opt.play.empty() && !opt.autoplay) return web_main_loop([s = session.release()] { return s->frame(); });
+#endif
+  while (session->frame()) {
+  }
+  return session->finish();
 }
 
 }  // namespace
