@@ -62,8 +62,14 @@ std::unique_ptr<FrontEnd> make_window(const Options& opt, eng::Engine& engine, s
   w.fullscreen = opt.fullscreen;
   // A script sees the same game whatever happens to the window; it pauses with `focus off`.
   w.pause_in_background = opt.play.empty() && !opt.monkey;
+#ifdef __EMSCRIPTEN__
+  // The page's data folder is kept in the browser's storage with every save: no raster cache
+  // there. Browsers allow sound only after the player's first touch or key.
+  w.sound_after_input = true;
+#else
   // Sprites rasterised by an earlier run are read back instead of rasterised again.
   w.raster_cache = raster_cache_dir(opt);
+#endif
   auto front = std::make_unique<WindowFrontEnd>(opt, w);
   if (!front->init(engine, error)) return nullptr;
   return front;

@@ -1,5 +1,9 @@
 #include "platform/prefs.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -136,6 +140,13 @@ void Prefs::save() {
     ::fsync(dir);
     ::close(dir);
   }
+#ifdef __EMSCRIPTEN__
+  // In the browser the file lives in memory; the page copies the data folder to its storage
+  // (IndexedDB, one transaction) now.
+  EM_ASM({
+    if (Module.tidySyncData) Module.tidySyncData();
+  });
+#endif
 }
 
 }  // namespace eng

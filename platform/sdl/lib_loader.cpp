@@ -6,6 +6,7 @@
 
 namespace sdl {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // The names the libraries' packages install, per platform.
@@ -51,7 +52,29 @@ Loaded<Api> load(std::initializer_list<const char*> names, Fill fill) {
   if (!(api.f = reinterpret_cast<decltype(api.f)>(SDL_LoadFunction(lib, #f)))) return #f;
 
 }  // namespace
+#endif
 
+#ifdef __EMSCRIPTEN__
+// The page links both libraries into its one module: the tables point at them directly.
+#define TIDY_LIB_TAKE(f) api.f = &::f;
+const MixerApi* mixer_api(std::string*) {
+  static const MixerApi api = [] {
+    MixerApi api;
+    TIDY_MIXER_FUNCTIONS(TIDY_LIB_TAKE)
+    return api;
+  }();
+  return &api;
+}
+
+const TtfApi* ttf_api(std::string*) {
+  static const TtfApi api = [] {
+    TtfApi api;
+    TIDY_TTF_FUNCTIONS(TIDY_LIB_TAKE)
+    return api;
+  }();
+  return &api;
+}
+#else
 const MixerApi* mixer_api(std::string* error) {
   static const Loaded<MixerApi> loaded = load<MixerApi>(kMixerNames, [](void* lib, MixerApi& api) -> const char* {
     TIDY_MIXER_FUNCTIONS(TIDY_LIB_FIND)
@@ -69,5 +92,6 @@ const TtfApi* ttf_api(std::string* error) {
   if (!loaded.ok && error) *error = loaded.error;
   return loaded.ok ? &loaded.api : nullptr;
 }
+#endif
 
 }  // namespace sdl

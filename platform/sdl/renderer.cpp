@@ -30,7 +30,7 @@ constexpr double kWantedGap = 0.5;        // a longer pause starts the count aga
 constexpr float kImageSlack = 1.42f;      // a cached size up to this much larger is used as is
 constexpr int kMaxRaster = 4096;
 constexpr int kMaxTextPx = 512;
-constexpr unsigned kMaxRasterThreads = 8;
+[[maybe_unused]] constexpr unsigned kMaxRasterThreads = 8;
 constexpr float kCullMargin = 2;  // pixels: linear filtering reaches a little past the rectangle
 // Bounds of a text in ems, known before the font is opened: no DejaVu glyph is wider than 1.5 em
 // for each byte of its UTF-8 code, nor a line taller than 1.5 em.
@@ -474,8 +474,12 @@ void Renderer::make_gathered() {
       r.made.raster = rasterise(*r.svg, r.width, r.made.error);
     }
   };
+#ifdef __EMSCRIPTEN__
+  const size_t helpers = 0;  // the page has one thread (no cross-origin isolation needed)
+#else
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t helpers = std::min<size_t>(n - 1, std::min(cores, kMaxRasterThreads) - 1);
+#endif
   std::vector<std::thread> threads;
   for (size_t i = 0; i < helpers; ++i) {
     try {

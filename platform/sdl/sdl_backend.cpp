@@ -99,10 +99,15 @@ int SdlBackend::finger_slot(SDL_FingerID id, bool down) {
 
 void SdlBackend::poll(eng::Engine& engine) {
   if (!window_) return;
-  if (presented_ && mixer_) mixer_->open_device();
+  if (presented_ && mixer_ && (had_input_ || !opt_.sound_after_input)) mixer_->open_device();
   eng::Input& in = engine.input();
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
+    if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN || ev.type == SDL_KEYDOWN) {
+      // After a gesture the browser lets the page start its audio (its activation is sticky).
+      if (!had_input_ && presented_ && mixer_ && opt_.sound_after_input) mixer_->open_device();
+      had_input_ = true;
+    }
     switch (ev.type) {
       case SDL_QUIT:
       case SDL_APP_TERMINATING:

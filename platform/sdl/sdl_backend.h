@@ -46,6 +46,7 @@ struct WindowOptions {
   bool software = false;           // SDL's software renderer even when there is a GPU
   bool sound = true;               // false: no mixer, silent
   bool pause_in_background = true; // the window's and the OS's background events pause the game
+  bool sound_after_input = false;  // the sound device waits for the first press or key (browsers)
   std::string raster_cache;        // folder of the SVG raster cache; empty: none
   std::string title = "Tidy Home";
 };
@@ -97,6 +98,7 @@ class SdlBackend : public eng::Backend {
   bool cursor_shown_ = true;
   bool presented_ = false;  // a frame is up: the sound device may open
   bool exposed_ = false;    // paused, and the window system asks for the picture again
+  bool had_input_ = false;  // a press or a key came (for sound_after_input)
 };
 
 }  // namespace sdl
