@@ -11,8 +11,9 @@ endif()
 list(APPEND TIDY_WARNINGS -Wno-dollar-in-identifier-extension -Wno-deprecated-experimental-coroutine
   -Wno-unused-lambda-capture)
 
-# Where the page's bundled files live in its virtual file system.
-set(TIDY_WEB_ROOT /game)
+# Where the page's bundled files live in its virtual file system: laid out as an installed
+# game beside its executable (SDL_GetBasePath is "/" in the page), fonts in the data folder.
+set(TIDY_WEB_ROOT /share/tidyhome)
 
 # The libraries under the names the desktop build finds them by.
 function(tidy_web_lib name lib)

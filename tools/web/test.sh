@@ -80,7 +80,7 @@ mkdir -p "$out/native"
 (cd "$out/native" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$native" --headless \
   --play "$root/tests/scenarios/main_menu_still.play" >/dev/null) || fail "the still frame headless"
 node tools/web/browser.js "$base/?play=tests/scenarios/main_menu_still.play&draw=1" --until "$verdict" \
-  --value "$verdict" --save-file /game/main_menu_still.png "$out/main_menu_web.png" --timeout 120 \
+  --value "$verdict" --save-file /share/tidyhome/main_menu_still.png "$out/main_menu_web.png" --timeout 120 \
   >"$out/still.txt" 2>&1 || fail "the still frame in the page: $(tail -2 "$out/still.txt" | tr '\n' ' ')"
 if [ -f "$out/main_menu_web.png" ] && [ -f "$out/native/main_menu_still.png" ]; then
   # The two renderers filter and blend edges a little differently; a missing sprite or a blank
