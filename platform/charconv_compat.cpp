@@ -90,7 +90,10 @@ std::string shortest(float v) {
   const int exp = std::atoi(p + 1);
   // Scientific as to_chars writes it: "d.ddde+XX" with at least two exponent digits.
   std::string s = sign + digits.substr(0, 1);
-  if (digits.size() > 1) s += "." + digits.substr(1);
+  if (digits.size() > 1) {
+    s += '.';
+    s.append(digits, 1);
+  }
   char e[16];
   std::snprintf(e, sizeof e, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
   s += e;
@@ -98,7 +101,9 @@ std::string shortest(float v) {
   const int n = static_cast<int>(digits.size());
   std::string f = sign;
   if (exp < 0) {
-    f += "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+    f += "0.";
+    f.append(static_cast<size_t>(-exp - 1), '0');
+    f += digits;
   } else if (exp + 1 >= n) {
     // A whole number is written with its exact digits (as %.0f would), not padded with zeros.
     char whole[64];
