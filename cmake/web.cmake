@@ -64,3 +64,13 @@ function(tidy_web_page target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${bundled})
   configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 endfunction()
+
+# The yardstick of the page's start-up (tools/web/bench.sh): the least an SDL2 page does to show
+# a frame, with its own page.
+function(tidy_web_minimal_page)
+  add_executable(minimal_sdl EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/startup/minimal_sdl.cpp)
+  set_target_properties(minimal_sdl PROPERTIES SUFFIX ".js")
+  target_link_libraries(minimal_sdl PRIVATE PkgConfig::SDL2)
+  target_link_options(minimal_sdl PRIVATE -sENVIRONMENT=web)
+  configure_file(${CMAKE_SOURCE_DIR}/bench/startup/minimal.html ${CMAKE_BINARY_DIR}/minimal.html COPYONLY)
+endfunction()

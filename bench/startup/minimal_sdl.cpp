@@ -1,6 +1,10 @@
 // The yardstick for the game's start-up: the least an SDL2 game can do to show a frame.
-// Opens a 1280x720 window with a renderer, clears, presents once and quits.
+// Opens a 1280x720 window with a renderer, clears, presents once and quits. In a web page
+// (tools/web/bench.sh) it keeps the frame on the canvas and tells the page it is drawn.
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 int main(int, char**) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
@@ -12,6 +16,12 @@ int main(int, char**) {
   SDL_SetRenderDrawColor(r, 250, 240, 220, 255);
   SDL_RenderClear(r);
   SDL_RenderPresent(r);
+#ifdef __EMSCRIPTEN__
+  EM_ASM({
+    if (Module.tidyFirstFrame) Module.tidyFirstFrame();
+  });
+  return 0;  // the runtime lives on with the canvas
+#endif
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
   SDL_Quit();
