@@ -15,7 +15,7 @@ void tick() {
   if ((*g_frame)()) return;
   emscripten_cancel_main_loop();
   EM_ASM({
-    if (typeof tidyGameEnded === 'function') tidyGameEnded();
+    if (Module.tidyGameEnded) Module.tidyGameEnded();
   });
 }
 

@@ -49,10 +49,14 @@ set(nlohmann_json_FOUND TRUE)
 # play scripts) and index.html.
 function(tidy_web_page target)
   set(root ${TIDY_WEB_ROOT})
+  file(WRITE ${CMAKE_BINARY_DIR}/sdl-js-functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_tidy_back_key -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=4MB
     -lidbfs.js -sFORCE_FILESYSTEM=1
+    # SDL's audio calls these from its inline JavaScript; nothing else pulls them in (a file,
+    # since their names begin with $).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-functions.json
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@${root}/scenes"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@${root}/assets"
