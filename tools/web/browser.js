@@ -2,11 +2,17 @@
 // Opens a page in headless Chromium and reports on it, through the DevTools protocol over a
 // pipe (no extra packages, no debugging port).
 //
-//   node tools/web/browser.js URL [--until JS] [--value JS] [--screenshot FILE] [--size WxH]
-//        [--scale N] [--timeout SECONDS] [--console] [--hidden-after SECONDS]
+//   node tools/web/browser.js URL [STEP]... [--screenshot FILE] [--save-file PAGE LOCAL]
+//        [--size WxH] [--scale N] [--timeout SECONDS] [--console] [--before JS]
 //
-// --until JS      waits until the expression is true in the page (default: the load event)
-// --value JS      prints the expression's value (a string) on stdout once waiting is over
+// Steps run in the order given, after the page's load event:
+// --until JS      waits until the expression is true in the page
+// --value JS      prints the expression's value (a string) on stdout
+// --do JS         evaluates the expression
+// --key NAME      presses and releases a key (Escape)
+// --click X Y     a left click at that point of the viewport (CSS pixels)
+// --sleep MS      waits that long
+// --before JS     runs in the page before any of its own scripts
 // --screenshot    writes a PNG of the viewport
 // --size/--scale  the viewport in CSS pixels (default 1280x720) and its device pixel ratio
 // --save-file PAGE_PATH LOCAL_PATH   copies a file of the page's virtual file system out
@@ -23,13 +29,14 @@ function usage(why) {
   process.exit(2);
 }
 
-const opt = { saves: [], until: null, value: null, screenshot: null, w: 1280, h: 720, scale: 1, timeout: 120, console: false };
+const opt = { saves: [], steps: [], before: null, screenshot: null, w: 1280, h: 720, scale: 1, timeout: 120, console: false };
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; ++i) {
   const a = argv[i];
   const next = () => (i + 1 < argv.length ? argv[++i] : usage(`${a} needs a value`));
-  if (a === '--until') opt.until = next();
-  else if (a === '--value') opt.value = next();
+  if (['--until', '--value', '--do', '--key', '--sleep'].includes(a)) opt.steps.push([a.slice(2), next()]);
+  else if (a === '--click') opt.steps.push(['click', [+next(), +next()]]);
+  else if (a === '--before') opt.before = next();
   else if (a === '--screenshot') opt.screenshot = next();
   else if (a === '--size') {
     const m = /^(\d+)x(\d+)$/.exec(next());
@@ -121,20 +128,44 @@ async function main() {
   await s('Page.enable');
   await s('Runtime.enable');
   await s('Emulation.setDeviceMetricsOverride', { width: opt.w, height: opt.h, deviceScaleFactor: opt.scale, mobile: false });
+  if (opt.before) await s('Page.addScriptToEvaluateOnNewDocument', { source: opt.before });
   await s('Page.navigate', { url: opt.url });
   const evaluate = async (expr) => {
     const r = await s('Runtime.evaluate', { expression: expr, returnByValue: true });
     return r.exceptionDetails ? undefined : r.result.value;
   };
-  let held = false;
-  while (Date.now() < deadline) {
-    if (opt.until ? await evaluate(`!!(${opt.until})`) : loaded) {
-      held = true;
-      break;
+  const waitFor = async (test) => {
+    while (Date.now() < deadline) {
+      if (await test()) return true;
+      await sleep(25);
     }
-    await sleep(25);
+    return false;
+  };
+  let held = await waitFor(async () => loaded);
+  let failed = held ? null : 'the load event';
+  for (const [kind, arg] of opt.steps) {
+    if (!held && kind !== 'value') continue;  // what the page shows still helps to see why
+    if (kind === 'until') {
+      held = await waitFor(() => evaluate(`!!(${arg})`));
+      if (!held) failed = arg;
+    } else if (kind === 'value') {
+      process.stdout.write(`${(await evaluate(`String(${arg})`)) ?? ''}\n`);
+    } else if (kind === 'do') {
+      await evaluate(arg);
+    } else if (kind === 'sleep') {
+      await sleep(+arg);
+    } else if (kind === 'key') {
+      const k = { key: arg, code: arg, windowsVirtualKeyCode: arg === 'Escape' ? 27 : 0 };
+      await s('Input.dispatchKeyEvent', { type: 'keyDown', ...k });
+      await s('Input.dispatchKeyEvent', { type: 'keyUp', ...k });
+    } else if (kind === 'click') {
+      const [x, y] = arg;
+      await s('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+      await s('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+      await sleep(50);
+      await s('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+    }
   }
-  if (opt.value) process.stdout.write(`${(await evaluate(`String(${opt.value})`)) ?? ''}\n`);
   for (const [from, to] of opt.saves) {
     const b64 = await evaluate(`(function(){ try { const d = Module.FS.readFile(${JSON.stringify(from)});
       let s = ''; for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));
@@ -142,6 +173,7 @@ async function main() {
     if (!b64) {
       process.stderr.write(`browser.js: the page has no file ${from}\n`);
       held = false;
+      failed = failed || `the file ${from}`;
     } else {
       fs.writeFileSync(to, Buffer.from(b64, 'base64'));
     }
@@ -150,7 +182,7 @@ async function main() {
     const shot = await s('Page.captureScreenshot', { format: 'png' });
     fs.writeFileSync(opt.screenshot, Buffer.from(shot.data, 'base64'));
   }
-  if (!held) process.stderr.write(`browser.js: ${opt.until || 'the load event'} did not hold within ${opt.timeout} s\n`);
+  if (failed) process.stderr.write(`browser.js: ${failed} did not hold within ${opt.timeout} s\n`);
   finish(held ? 0 : 1);
 }
 

@@ -5,7 +5,10 @@
 # - a play script the page does not bundle gets a FAILED verdict that names it;
 # - a .data that does not download leaves a plain message, not a blank canvas;
 # - the main menu drawn with WebGL matches the desktop's headless frame (tools/web/png_diff.py);
-# - the live page draws the main menu (a screenshot is kept in build-web/test-results/).
+# - the live page draws the main menu (a screenshot is kept in build-web/test-results/);
+# - a hidden tab pauses the game and a shown one resumes it;
+# - Escape and the browser's back button bring the exit dialog, whose "yes" ends the game;
+# - a broken store of saved progress starts the game from defaults, with one console line.
 #
 #   tools/web/test.sh NATIVE_TIDYHOME
 #
@@ -104,6 +107,40 @@ if [ -f "$out/main_menu_live.png" ]; then
   else
     fail "the live page's main menu: $diff_line"
   fi
+fi
+
+# The page's tab hidden and shown again.
+drawn="window.tidyFirstFrameAt && performance.now() - tidyFirstFrameAt > 500"
+hide="Object.defineProperty(document, 'hidden', {configurable: true, get: () => HIDDEN});
+  Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => HIDDEN ? 'hidden' : 'visible'});
+  document.dispatchEvent(new Event('visibilitychange'))"
+node tools/web/browser.js "$base/" --console --until "$drawn" --do "${hide//HIDDEN/true}" --sleep 500 \
+  --do "${hide//HIDDEN/false}" --sleep 500 --timeout 60 >"$out/hidden.txt" 2>&1 || true
+if grep -q '^console: log: game paused' "$out/hidden.txt" && grep -q '^console: log: game resumed' "$out/hidden.txt"; then
+  echo "web tests: a hidden tab pauses the game and a shown one resumes it"
+else
+  fail "hiding the tab: $(grep -c . "$out/hidden.txt") lines, no \"game paused\" then \"game resumed\""
+fi
+
+# The back key, from the keyboard and from the browser's back button: the exit dialog comes in
+# (0.3 s) and its "yes" (at world -1.6, -0.4: 112.5 pixels a unit at 1280x720) ends the game.
+ended="/Thank you for playing/.test(document.getElementById('status').textContent)"
+for back in "--key Escape" "--do history.back()"; do
+  # shellcheck disable=SC2086
+  node tools/web/browser.js "$base/" --until "window.tidyFirstFrameAt && performance.now() - tidyFirstFrameAt > 3000" \
+    ${back%% *} "${back#* }" --sleep 800 --click 460 405 --until "$ended" --timeout 60 >"$out/back.txt" 2>&1 &&
+    echo "web tests: ${back#* } brings the exit dialog, and its \"yes\" ends the game" ||
+    fail "the back key by ${back#* }: $(tail -2 "$out/back.txt" | tr '\n' ' ')"
+done
+
+# A store of saved progress that cannot be opened (a newer version of it than the game's).
+node tools/web/browser.js "$base/" --console --before "indexedDB.open('/data', 999)" --until "$drawn" --timeout 60 \
+  >"$out/broken_store.txt" 2>&1 || fail "the page with a broken store drew no frame"
+lines=$(grep -c 'saved progress in this browser could not be read' "$out/broken_store.txt" || true)
+if [ "$lines" = 1 ]; then
+  echo "web tests: a broken store of saved progress: $(grep -o 'prefs: saved progress.*' "$out/broken_store.txt")"
+else
+  fail "a broken store of saved progress gave $lines console lines about it"
 fi
 
 if [ "$failures" -gt 0 ]; then
