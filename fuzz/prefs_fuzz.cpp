@@ -1,8 +1,8 @@
 // The preferences file. The first byte picks what the rest is:
 // - even: the text of a preferences file. parse_prefs either reads it or says why; what it reads
 //   writes back (as the game saves) and reads again the same. Put on disk, the game's Prefs
-//   loads the same values, or sets the file aside untouched, logs one error naming it and starts
-//   from nothing.
+//   loads the same values, or sets the file aside untouched, logs one error naming it and keeps
+//   (and saves) just the valid keys parse_prefs found.
 // - odd: a run of writes (key bytes up to a 0 byte, then 4 bytes of value). Every write the
 //   game accepts is on disk: a new Prefs reads back exactly what the old one holds, with no
 //   error; a write it refuses says so on the log.
@@ -94,11 +94,16 @@ void read_file_text(const std::string& text) {
     if (!l.errors.empty()) broken("prefs", "a good file was complained about", l.errors[0].c_str());
     return;
   }
-  if (!p.values().empty()) broken("prefs", "values kept from a file that does not read");
+  if (p.values() != values) broken("prefs", "a bad file's valid keys are not the ones kept");
   if (l.errors.size() != 1 || l.errors[0].find(file.string()) == std::string::npos)
     broken("prefs", "a bad file must give one error naming it");
   std::error_code ec;
-  if (fs::exists(file, ec)) broken("prefs", "a bad file was not set aside");
+  if (values.empty() && fs::exists(fs::symlink_status(file, ec))) broken("prefs", "a bad file was not set aside");
+  if (!values.empty()) {
+    Logged again;
+    eng::Prefs q(file, &again.log);
+    if (!again.errors.empty() || q.values() != values) broken("prefs", "the valid keys of a bad file were not saved");
+  }
   fs::path aside = file;
   aside += ".corrupt-1";
   if (slurp(aside) != text) broken("prefs", "the bad file set aside is not the file as it was");
