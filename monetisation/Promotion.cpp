@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/link.h"
+
 PromoSettings& promo_settings() {
   static PromoSettings settings;
   return settings;
@@ -9,9 +11,6 @@ PromoSettings& promo_settings() {
 
 namespace promo {
 namespace {
-
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -29,51 +28,18 @@ std::string address(std::string_view server, const char* path) {
   return std::string(server) + path;
 }
 
-bool valid_package(std::string_view name) {
-  int parts = 0;
-  size_t i = 0;
-  while (i <= name.size()) {
-    const size_t dot = std::min(name.find('.', i), name.size());
-    const std::string_view part = name.substr(i, dot - i);
-    if (part.empty() || !is_alpha(part.front())) return false;
-    for (char c : part)
-      if (!is_alpha(c) && !is_digit(c) && c != '_') return false;
-    ++parts;
-    i = dot + 1;
-  }
-  return parts >= 2;
-}
-
 std::optional<std::string> accept_link(std::string_view text) {
   const std::string link = trim(text);
+  // Offered only what the opener opens; on top, the store form names exactly one package and
+  // schemes are lower case, as the store writes them.
+  if (!eng::link_opens(link)) return std::nullopt;
   constexpr std::string_view kMarket = "market://details?id=";
   if (starts_with(link, kMarket)) {
-    if (valid_package(std::string_view(link).substr(kMarket.size()))) return link;
+    if (eng::valid_package(std::string_view(link).substr(kMarket.size()))) return link;
     return std::nullopt;
   }
-  std::string_view rest;
-  if (starts_with(link, "https://"))
-    rest = std::string_view(link).substr(8);
-  else if (starts_with(link, "http://"))
-    rest = std::string_view(link).substr(7);
-  else
-    return std::nullopt;
-  for (char c : link)
-    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) return std::nullopt;
-  // A host: a bracketed IPv6 address, or letters, digits, dots and dashes; then a port or a path.
-  if (!rest.empty() && rest.front() == '[') {
-    const size_t close = rest.find(']');
-    if (close == std::string_view::npos || close == 1) return std::nullopt;
-    for (char c : rest.substr(1, close - 1))
-      if (!is_digit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':' && c != '.')
-        return std::nullopt;
-    return link;
-  }
-  const std::string_view host = rest.substr(0, std::min(rest.find_first_of(":/?#"), rest.size()));
-  if (host.empty()) return std::nullopt;
-  for (char c : host)
-    if (!is_alpha(c) && !is_digit(c) && c != '.' && c != '-') return std::nullopt;
-  return link;
+  if (starts_with(link, "https://") || starts_with(link, "http://")) return link;
+  return std::nullopt;
 }
 
 std::optional<std::string> package_of(std::string_view link) {

@@ -3,10 +3,10 @@
 //
 // Rules:
 // - The link and switch texts are trimmed of surrounding white space before anything else.
-// - A promoted link is accepted only as "market://details?id=PACKAGE" or as an http(s) address
-//   (printable ASCII, no blanks, a host); anything else counts as unset.
-// - A package name is letters, digits and underscores in two or more dot-separated parts, each
-//   starting with a letter (the store's rule).
+// - A promoted link is accepted only when the game's opener opens it (eng::link_opens: at most
+//   2048 plain characters, a host or a package name), and then only as
+//   "market://details?id=PACKAGE" or as a lower-case http(s) address; anything else counts as
+//   unset, so the popup is never offered for a link its button cannot open.
 // - The popup never promotes this app: a link that is this app's own store web address, or that
 //   names this app's package (the market form's id, or the id query parameter of a web address),
 //   keeps it away.
@@ -40,7 +40,6 @@ inline constexpr const char* kStatusPath = "/qorvex-ads/api/getAdStatus?id=11";
 std::string trim(std::string_view text);
 // The server's base address (any trailing '/' dropped) followed by a path.
 std::string address(std::string_view server, const char* path);
-bool valid_package(std::string_view name);
 // The trimmed link when it is acceptable, else nullopt.
 std::optional<std::string> accept_link(std::string_view text);
 // The package a link names: the market form's id, or a web address's id query parameter.

@@ -1,25 +1,15 @@
 #include "platform/app.h"
 
+#include "platform/link.h"
 #include "platform/log.h"
 
 namespace eng {
 
-bool App::url_allowed(const std::string& url) {
-  for (const char* scheme : {"http://", "https://", "market://"}) {
-    const std::string s = scheme;
-    if (url.size() > s.size() && url.compare(0, s.size(), s) == 0) {
-      // No blanks or control characters: an address, not a command line.
-      for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f) return false;
-      return true;
-    }
-  }
-  return false;
-}
+bool App::url_allowed(const std::string& url) { return link_opens(url); }
 
 bool App::open_url(const std::string& url) {
   if (!url_allowed(url)) {
-    log_.info("refused to open address \"" + url + "\": only http, https and market addresses are opened");
+    log_.info("refused to open address \"" + url + "\": only plain http, https and market addresses of at most 2048 characters are opened");
     return false;
   }
   opened_.push_back(url);

@@ -16,7 +16,7 @@ class App {
   void quit() { quit_ = true; }
   bool quit_requested() const { return quit_; }
 
-  // Only http, https and market addresses are opened; anything else is refused and logged.
+  // Only addresses that pass eng::link_opens are opened; anything else is refused and logged.
   // The back end's opener does the opening (SDL_OpenURL); headless, requests are recorded.
   bool open_url(const std::string& url);
   static bool url_allowed(const std::string& url);

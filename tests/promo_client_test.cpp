@@ -20,6 +20,8 @@
 #include "monetisation/LoadImage.h"
 #include "monetisation/Promotion.h"
 #include "monetisation/ShowImage.h"
+#include "platform/app.h"
+#include "platform/link.h"
 #include "shell/GameManager.h"
 #include "loopback_server.h"
 #include "test_png.h"
@@ -223,13 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
                    body("true"), true, "market://details?id=com.maker.other", "true",
                    "market://details?id=com.maker.other", true},
         ClientCase{"Link500KeepsThePrior", body(make_png(3, 2)), of(Answer::Status500), body("true"), true, "prior",
-                   "true", "HTTP error 500", true},
+                   "true", "promotion link request failed: HTTP error 500", true},
         ClientCase{"LinkEndlessKeepsThePrior", body(make_png(3, 2)), of(Answer::Endless), body("true"), true, "prior",
-                   "true", "response larger than 16384 bytes", true},
+                   "true", "promotion link request failed: response larger than 16384 bytes", true},
         ClientCase{"SwitchDrippingKeepsThePrior", body(make_png(3, 2)), body(kOther), of(Answer::Drip), true, kOther,
                    "prior", "", false},
         ClientCase{"SwitchOfAGigabyte", body(make_png(3, 2)), body(kOther), of(Answer::Huge), true, kOther, "prior",
-                   "response larger than 16384 bytes", false}),
+                   "promotion switch request failed: response larger than 16384 bytes", false},
+        ClientCase{"Switch500KeepsThePrior", body(make_png(3, 2)), body(kOther), of(Answer::Status500), true, kOther,
+                   "prior", "promotion switch request failed: HTTP error 500", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct SwitchCase {
@@ -366,6 +370,9 @@ TEST_P(PromoLinkRules, AcceptAndPackage) {
   const auto got = promo::accept_link(c.text);
   EXPECT_EQ(got, c.accepted);
   if (got) {
+    // The button opens what the popup offers.
+    EXPECT_TRUE(eng::link_opens(*got));
+    EXPECT_TRUE(eng::App::url_allowed(*got));
     EXPECT_EQ(promo::package_of(*got), c.package);
   }
 }
@@ -393,6 +400,16 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"File", "file:///etc/passwd", std::nullopt, std::nullopt},
         LinkCase{"Intent", "intent://details?id=com.a.b#Intent;end", std::nullopt, std::nullopt},
         LinkCase{"UpperScheme", "HTTPS://example.com/", std::nullopt, std::nullopt},
+        // What the opener refuses is never offered.
+        LinkCase{"TooLong", "https://example.com/" + std::string(2030, 'a'), std::nullopt, std::nullopt},
+        LinkCase{"LongestThatOpens", "https://example.com/" + std::string(2028, 'a'),
+                 "https://example.com/" + std::string(2028, 'a'), std::nullopt},
+        LinkCase{"DoubleQuote", "https://example.com/\"x", std::nullopt, std::nullopt},
+        LinkCase{"SingleQuote", "https://example.com/'x", std::nullopt, std::nullopt},
+        LinkCase{"Backslash", "https://example.com/\\x", std::nullopt, std::nullopt},
+        LinkCase{"AngleBrackets", "https://example.com/<x>", std::nullopt, std::nullopt},
+        LinkCase{"Backtick", "https://example.com/`x`", std::nullopt, std::nullopt},
+        LinkCase{"JunkAfterIpv6", "http://[::1]x/", std::nullopt, std::nullopt},
         LinkCase{"Empty", "", std::nullopt, std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -528,6 +528,9 @@ TEST(UrlOpener, DesktopAddresses) {
       {"https://example.com/a b", ""},
       {"https://example.com/\"x", ""},
       {"https://example.com/\n", ""},
+      {"https://example.com/`id`", ""},
+      {"https://exa$mple.com/", ""},
+      {"market://details?id=com", ""},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(sdl::desktop_url(c.url), c.opened) << c.url;

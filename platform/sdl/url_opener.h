@@ -1,6 +1,6 @@
 // Opening addresses on the desktop for eng::App::opener: http and https through SDL_OpenURL;
 // a store address "market://details?id=X" opens the store's web page for X. Anything else is
-// refused. Never through a shell.
+// refused (eng::link_opens, the rule the promotion popup offers links by). Never through a shell.
 #pragma once
 #include <string>
 
