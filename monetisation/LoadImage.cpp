@@ -14,8 +14,8 @@ void LoadImage::start() {
   }
   running_ = 3;
   start_routine(DownloadPicture());
-  start_routine(DownloadText(promo::kLinkPath, &LoadImage::StoreLink));
-  start_routine(DownloadText(promo::kStatusPath, &LoadImage::StoreSwitch));
+  start_routine(DownloadText("link", promo::kLinkPath, &LoadImage::StoreLink));
+  start_routine(DownloadText("switch", promo::kStatusPath, &LoadImage::StoreSwitch));
 }
 
 eng::HttpClient& LoadImage::client() const {
@@ -57,9 +57,10 @@ void LoadImage::StorePicture() {
   gm.texture = tex;
 }
 
-// The link and the switch are short texts: one routine fetches either, logs a failure and hands
-// an answer to its store step.
-eng::Routine LoadImage::DownloadText(const char* path, void (LoadImage::*store)(const std::string& body)) {
+// The link and the switch are short texts: one routine fetches either, logs a failure naming
+// the request ("link" or "switch") and hands an answer to its store step.
+eng::Routine LoadImage::DownloadText(const char* what, const char* path,
+                                     void (LoadImage::*store)(const std::string& body)) {
   if (!offline()) {
     const PromoSettings& s = promo_settings();
     auto req = client().get(promo::address(s.server, path), s.textLimits);
@@ -68,7 +69,7 @@ eng::Routine LoadImage::DownloadText(const char* path, void (LoadImage::*store)(
     if (r.ok())
       (this->*store)(r.body);
     else
-      engine().log().info(promo::for_log(r.error));
+      engine().log().info(std::string("promotion ") + what + " request failed: " + promo::for_log(r.error));
   }
   --running_;
 }

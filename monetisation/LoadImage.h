@@ -9,6 +9,8 @@
 // - The link trimmed, and only as a market or http(s) address (monetisation/Promotion.h); any
 //   other answer leaves the link unset. A failed request leaves it as it was.
 // - The switch text trimmed; a failed request leaves it as it was.
+// A failure is logged naming its request: "promotion picture not stored: …",
+// "promotion link request failed: …", "promotion switch request failed: …".
 // Nothing runs while the internet is unreachable or when no server address is set.
 //
 // Waiting: in a window each routine polls its request once a frame, and the game never waits
@@ -44,7 +46,7 @@ class LoadImage : public eng::Behaviour {
   bool offline() const;
   eng::Routine DownloadPicture();
   // Fetches a text answer at `path` of the promotion server and gives it to `store`.
-  eng::Routine DownloadText(const char* path, void (LoadImage::*store)(const std::string& body));
+  eng::Routine DownloadText(const char* what, const char* path, void (LoadImage::*store)(const std::string& body));
   std::function<bool()> Arrived(std::shared_ptr<eng::HttpRequest> req, const eng::HttpLimits& limits);
   void StorePicture();
   void StoreLink(const std::string& body);
