@@ -229,6 +229,7 @@ bool Engine::load_scene_now(const std::string& name, std::string& error) {
   SceneCheck check{cfg_.root + "/assets"};
   auto desc = parse_scene(ss.str(), path, check, error);
   if (!desc) return false;
+  for (const std::string& w : desc->warnings) log_.info("warning: " + w);
 
   // Unload: every object that does not survive, with its calls, routines, tweens and sounds.
   world_.destroy_scene_objects();

@@ -1,6 +1,7 @@
 #include "platform/scene_loader.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -115,7 +116,7 @@ class Reader {
 
 struct Ctx {
   SceneCheck check;
-  std::set<std::string> names;  // every object of the scene, for references
+  std::map<std::string, std::vector<std::string>> names;  // every object of the scene and its paths
   struct Ref {
     std::string path, name;
   };
@@ -182,22 +183,25 @@ BehaviourDesc read_behaviour(Ctx& ctx, const json& j, const std::string& path) {
     if (!r.has("class")) r.fail("class", "missing behaviour class");
     d.cls = r.text("class");
     d.enabled = r.flag("enabled", true);
-    if (r.has("fields")) d.fields = r.at("fields");
   }
   const BehaviourClass* c = registry().find(d.cls);
   if (!c) throw Bad(path + ": unknown behaviour \"" + d.cls + "\"");
-  if (d.fields.is_null()) d.fields = json::object();
-  Reader fr(d.fields, path + "/fields");
-  if (!d.fields.is_object()) fr.fail("", "expected an object");
-  for (auto& [k, v] : d.fields.items()) {
+  // Checked before it is copied: every valid field is shallow, and a deep one would be copied
+  // by recursion.
+  static const json kNoFields = json::object();
+  const json& fields = j.is_object() && j.contains("fields") && !j.at("fields").is_null() ? j.at("fields") : kNoFields;
+  Reader fr(fields, path + "/fields");
+  if (!fields.is_object()) fr.fail("", "expected an object");
+  for (auto& [k, v] : fields.items()) {
     auto it = c->fields.find(k);
     if (it == c->fields.end()) fr.fail(k, "unknown field of " + d.cls);
     check_field(ctx, fr, k, v, it->second);
   }
+  d.fields = fields;
   return d;
 }
 
-ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, size_t index) {
+ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, size_t index, int depth) {
   ObjectDesc d;
   std::string path = parent_path + "/" + std::to_string(index);
   {
@@ -209,10 +213,14 @@ ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, 
   path = parent_path + "/\"" + d.name + "\"";
   d.path = path;
   Reader r(j, path);
+  // Reading, building and freeing a scene go down the tree by recursion.
+  if (depth > kMaxSceneDepth)
+    r.fail("", "objects nested deeper than " + std::to_string(kMaxSceneDepth) + " levels");
   r.only({"name", "active", "position", "rotation", "scale", "sprite", "tiled", "animator", "button", "press",
           "collider", "collider2d", "body", "text", "audio", "emitter", "visible", "material", "behaviours",
           "children", "comment"});
-  ctx.names.insert(d.name);
+  // Siblings of one name share a path: the position in the list tells them apart.
+  ctx.names[d.name].push_back(path + " (item " + std::to_string(index) + ")");
   d.active = r.flag("active", true);
   d.position = r.vec3("position", {});
   d.rotation = r.vec3("rotation", {});
@@ -352,7 +360,8 @@ ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, 
   if (r.has("children")) {
     const json& list = r.at("children");
     if (!list.is_array()) r.fail("children", "expected a list");
-    for (size_t i = 0; i < list.size(); ++i) d.children.push_back(read_object(ctx, list[i], path + "/children", i));
+    for (size_t i = 0; i < list.size(); ++i)
+      d.children.push_back(read_object(ctx, list[i], path + "/children", i, depth + 1));
   }
   return d;
 }
@@ -394,9 +403,18 @@ std::optional<SceneDesc> parse_scene(const std::string& text, const std::string&
     }
     if (!r.has("objects") || !r.at("objects").is_array()) r.fail("objects", "expected a list of objects");
     const json& list = r.at("objects");
-    for (size_t i = 0; i < list.size(); ++i) scene.objects.push_back(read_object(ctx, list[i], file + ": objects", i));
+    for (size_t i = 0; i < list.size(); ++i) scene.objects.push_back(read_object(ctx, list[i], file + ": objects", i, 1));
     for (auto& ref : ctx.refs)
       if (!ctx.names.count(ref.name)) throw Bad(ref.path + ": no object \"" + ref.name + "\" in this scene");
+    // find() and references reach only the first of a name: more are most likely a mistake.
+    for (const auto& [name, paths] : ctx.names) {
+      if (paths.size() < 2) continue;
+      std::string w = std::to_string(paths.size()) + " objects named \"" + name + "\": ";
+      constexpr size_t kNamed = 4;  // a line stays readable
+      for (size_t i = 0; i < paths.size() && i < kNamed; ++i) w += (i ? " and " : "") + paths[i];
+      if (paths.size() > kNamed) w += " and " + std::to_string(paths.size() - kNamed) + " more";
+      scene.warnings.push_back(w + "; lookups by name find the first");
+    }
     return scene;
   } catch (const Bad& e) {
     error = e.what();

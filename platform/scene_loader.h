@@ -43,11 +43,16 @@ struct ObjectDesc {
   std::string path;  // for errors found later (object references)
 };
 
+// Objects nest at most this deep (a top-level object is at depth 1).
+inline constexpr int kMaxSceneDepth = 64;
+
 struct SceneDesc {
   std::string name;
   std::string file;
   std::optional<Camera> camera;
   std::vector<ObjectDesc> objects;
+  // What loads but is most likely a mistake (objects of one name), each naming their paths.
+  std::vector<std::string> warnings;
 };
 
 struct SceneCheck {

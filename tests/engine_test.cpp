@@ -2,6 +2,12 @@
 // pointers, buttons, scene loads and survivors, find by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "platform/registry.h"
 #include "platform/scene_loader.h"
 #include "test_support.h"
@@ -461,6 +467,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"objects": [{"position": [1, 2]}]})", "objects/0/name: every object needs a name"},
         BadScene{R"({"objects": [{"name": "a", "collider": {}}]})", "there is no sprite"},
         BadScene{R"({"objects": [{"name": "a",)", "not valid JSON"}));
+
+// Objects nested `levels` deep, each named "nN" after its depth.
+std::string nested_scene(int levels) {
+  std::string s = R"({"objects": [)";
+  for (int i = 1; i <= levels; ++i) s += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
+  for (int i = 1; i <= levels; ++i) s += "]}";
+  return s + "]}";
+}
+
+TEST(Scene, ObjectsNestAtMostSixtyFourDeepAndTheErrorNamesThePath) {
+  std::string err;
+  auto ok = parse_scene(nested_scene(kMaxSceneDepth), "scenes/deep.json", SceneCheck{}, err);
+  ASSERT_TRUE(ok.has_value()) << err;
+  for (int levels : {kMaxSceneDepth + 1, 5000, 100000}) {
+    auto d = parse_scene(nested_scene(levels), "scenes/deep.json", SceneCheck{}, err);
+    EXPECT_FALSE(d.has_value());
+    EXPECT_EQ(err.rfind("scenes/deep.json: objects/\"n1\"/children/\"n2\"/children/", 0), 0u) << err.substr(0, 200);
+    EXPECT_NE(err.find("/children/\"n65\": objects nested deeper than 64 levels"), std::string::npos)
+        << err.substr(err.size() > 200 ? err.size() - 200 : 0);
+  }
+  // Deep behaviour fields are refused before anything copies them.
+  std::string fields = R"({"objects": [{"name": "a", "behaviours": [{"class": "Probe", "fields": {"c": )";
+  fields += std::string(100000, '[') + std::string(100000, ']') + "}}]}]}";
+  EXPECT_FALSE(parse_scene(fields, "scenes/x.json", SceneCheck{}, err).has_value());
+  EXPECT_NE(err.find("\"a\"/behaviours/0/fields/c: expected"), std::string::npos) << err;
+}
+
+TEST(Scene, TwoObjectsOfOneNameAreWarnedAboutNamingBoth) {
+  Rig r;
+  std::vector<std::string> lines;
+  r.engine.log().add_sink([&](LogLevel, const std::string& t) { lines.push_back(t); });
+  std::string err;
+  ASSERT_TRUE(r.engine.load_scene_now("fixture_twins", err)) << err;
+  const std::string want =
+      "warning: 2 objects named \"twin\": " TIDY_SOURCE_DIR "/tests/fixtures/scenes/fixture_twins.json: "
+      "objects/\"twin\" (item 0) and " TIDY_SOURCE_DIR "/tests/fixtures/scenes/fixture_twins.json: "
+      "objects/\"box\"/children/\"twin\" (item 0); lookups by name find the first";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), want), 1) << (lines.empty() ? "" : lines[0]);
+  // The game scenes have none.
+  for (const char* scene : {"main menu", "selection", "bedroom", "kitchen", "scene1", "store", "finalscene"}) {
+    std::ifstream in(std::string(TIDY_SOURCE_DIR "/scenes/") + scene + ".json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto d = parse_scene(ss.str(), scene, SceneCheck{}, err);
+    ASSERT_TRUE(d.has_value()) << err;
+    EXPECT_TRUE(d->warnings.empty()) << d->warnings[0];
+  }
+}
 
 TEST(Scene, BrokenFileChangesNothing) {
   Rig r;

@@ -179,6 +179,13 @@ TEST(PlayScriptParse, UnreadableFileIsNamed) {
 // --- the runner, on the engine fixture scene ---
 
 const char* kFixture = "engine_fixture";
+// The fixture holds three objects named "star" on purpose (for expect count); its load says so,
+// as the first line of every run.
+const std::string kStarsWarning =
+    "warning: 3 objects named \"star\": " TIDY_SOURCE_DIR "/tests/fixtures/scenes/engine_fixture.json: "
+    "objects/\"star\" (item 7) and " TIDY_SOURCE_DIR "/tests/fixtures/scenes/engine_fixture.json: "
+    "objects/\"star\" (item 8) and " TIDY_SOURCE_DIR "/tests/fixtures/scenes/engine_fixture.json: "
+    "objects/\"star\" (item 9); lookups by name find the first";
 
 struct FakeAds : PlayAds {
   bool fullscreen = false;
@@ -273,7 +280,7 @@ TEST(PlayRunner, ExpectLogWalksACursorOverTheLog) {
   EXPECT_FALSE(r.out.passed);
   EXPECT_EQ(r.out.failure,
             "r.play:3: expected log \"no receiver for message \"ping\": no object \"nobody\"\", got no log line since "
-            "the previous match (that line came before the previous match, as log line 1)");
+            "the previous match (that line came before the previous match, as log line 2)");
 
   // no-log looks only after the previous match.
   r = run_script("tap button\ntap bell\nexpect log \"no receiver for message \\\"ring\\\" on \\\"bell\\\"\"\n"
@@ -281,19 +288,27 @@ TEST(PlayRunner, ExpectLogWalksACursorOverTheLog) {
   EXPECT_TRUE(r.out.passed) << r.out.failure;
   r = run_script("tap bell\ntap button\nexpect no-log \"" + kPing + "\"");
   EXPECT_EQ(r.out.failure, "r.play:3: expected no log \"no receiver for message \"ping\": no object \"nobody\"\" since "
-                           "the previous match, got it as log line 2 (2 after the previous match)");
+                           "the previous match, got it as log line 3 (3 after the previous match)");
 }
 
 TEST(PlayRunner, ExpectLogFailureShowsTheLastLines) {
   const ScriptRun r = run_script("tap button\ntap bell\ntap pad\ntap under\ntap button\ntap bell\nexpect log \"hello\"");
   ASSERT_FALSE(r.out.passed);
   EXPECT_EQ(r.out.failure,
-            "r.play:7: expected log \"hello\", got 6 lines since the previous match, the last 5: "
+            "r.play:7: expected log \"hello\", got 7 lines since the previous match, the last 5: "
             "\"no receiver for message \"ring\" on \"bell\"\" | \"no receiver for message \"pressed\" on \"pad\"\" | "
             "\"no receiver for message \"over\": no object \"nobody\"\" | "
             "\"no receiver for message \"ping\": no object \"nobody\"\" | "
             "\"no receiver for message \"ring\" on \"bell\"\"");
-  EXPECT_EQ(run_script("expect log \"x\"").out.failure, "r.play:1: expected log \"x\", got no log line at all");
+  EXPECT_EQ(run_script("expect log \"x\"").out.failure,
+            "r.play:1: expected log \"x\", got 1 line since the previous match: \"" + kStarsWarning + "\"");
+  // An engine that has logged nothing.
+  PlayParseResult p = parse_play_script("expect log \"x\"", "r.play");
+  ASSERT_TRUE(p.ok());
+  Engine quiet(EngineConfig{TIDY_SOURCE_DIR, "", {}, 1, true});
+  quiet.log().set_stdout(false);
+  PlayRunner runner(quiet, *p.script, 1.0 / 60);
+  EXPECT_EQ(runner.run().failure, "r.play:1: expected log \"x\", got no log line at all");
 }
 
 TEST(PlayRunner, RecordsLinesLoggedBeforeTheScriptStarts) {
@@ -371,7 +386,7 @@ TEST(PlayRunner, APointerGoesTheWayOfAPlayersFinger) {
     SCOPED_TRACE(c.script);
     const ScriptRun r = run_script(c.script);
     EXPECT_TRUE(r.out.passed) << r.out.failure;
-    std::vector<std::string> expected;
+    std::vector<std::string> expected{"log: " + kStarsWarning};
     if (*c.logged) expected.push_back(std::string("log: ") + c.logged);
     EXPECT_EQ(r.log, expected);
   }
