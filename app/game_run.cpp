@@ -9,6 +9,7 @@
 #include "app/data_folders.h"
 #include "app/front_end.h"
 #include "app/monkey_run.h"
+#include "app/save_folder.h"
 #include "app/web_loop.h"
 #include "monetisation/Promotion.h"
 #include "platform/autoplay.h"
@@ -16,7 +17,6 @@
 #include "platform/play_script.h"
 #include "platform/recorder.h"
 #include "platform/test_ads.h"
-#include "platform/user_dirs.h"
 
 namespace app {
 namespace {
@@ -108,7 +108,7 @@ int autoplay(const Options& opt, eng::Engine& engine, FrontEnd& front, eng::Play
 
 }  // namespace
 
-bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& error) {
+bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& error, std::string* warning) {
   cfg.root = find_data_root(error);
   if (cfg.root.empty()) return false;
   cfg.headless = opt.headless;
@@ -116,22 +116,10 @@ bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& erro
   cfg.scene_dirs = opt.scene_dirs;
   // Last, the root itself: a scene named with a path relative to the root is found there.
   cfg.scene_dirs.push_back(cfg.root);
-  cfg.data_dir = opt.data_dir;
-  if (cfg.data_dir.empty() && !opt.headless) {
-    cfg.data_dir = eng::user_data_dir();
-    if (cfg.data_dir.empty()) {
-      error = "no folder for preferences (neither $XDG_DATA_HOME nor a home folder); give one with --data-dir";
-      return false;
-    }
-  }
-  if (!cfg.data_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(cfg.data_dir, ec);
-    if (ec || !std::filesystem::is_directory(cfg.data_dir)) {
-      error = "cannot use data folder " + cfg.data_dir + (ec ? ": " + ec.message() : ": not a folder");
-      return false;
-    }
-  }
+  SaveFolder saves;
+  if (!choose_save_folder(opt.data_dir, opt.headless, saves, error)) return false;
+  cfg.data_dir = saves.dir;
+  if (warning) *warning = saves.warning;
   return true;
 }
 
@@ -208,11 +196,13 @@ bool Session::start(int& code) {
   std::string error;
   eng::EngineConfig cfg;
   code = 1;
-  if (!engine_config(opt, cfg, error)) {
+  std::string warning;
+  if (!engine_config(opt, cfg, error, &warning)) {
     say_error(error);
     return false;
   }
   eng::Engine& engine = engine_.emplace(std::move(cfg));
+  if (!warning.empty()) engine.log().info("warning: " + warning);
   if (launch_) monkey_.emplace(engine, opt, *launch_);
   front_ = opt.headless ? make_headless(opt) : make_window(opt, engine, error);
   if (!front_) {

@@ -9,8 +9,9 @@
 namespace app {
 
 // The engine's configuration for these options; false with `error` when the game's data is not found
-// or the data folder cannot be made.
-bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& error);
+// or the data folder given with --data-dir cannot be made. `warning` tells why a player's saves
+// are kept in memory (app/save_folder.h), or is left empty.
+bool engine_config(const Options& opt, eng::EngineConfig& cfg, std::string& error, std::string* warning = nullptr);
 
 // Runs the game (headless or in a window) and returns the process exit code.
 int run_game(const Options& opt);
