@@ -2,17 +2,27 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/content_tools.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/sdl/svg_size.h"
 
 namespace app {
 namespace fs = std::filesystem;
 namespace {
+
+// The widest a sprite is drawn at the window's largest size, and the time its first drawing
+// may take (a frame stalls for it).
+constexpr int kCheckWidthCap = 4096;
+constexpr long long kMaxDrawMs = 200;
 
 bool is_note(const fs::path& p) { return p.extension() == ".md" || p.extension() == ".txt"; }
 
@@ -68,6 +78,45 @@ void check_scenes(const std::string& root, std::vector<std::string>& errors) {
   }
 }
 
+// An SVG sprite is checked as the game draws it: whole, within the rasteriser's budget, and
+// rasterised once at the size it declares (100 px a world unit), in the time a frame can spare.
+void check_svg(const std::string& path, std::vector<std::string>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    errors.push_back(path + ": cannot be read");
+    return;
+  }
+  if (const std::string why = sdl::svg_incomplete(svg); !why.empty()) {
+    errors.push_back(path + ": not a whole SVG document: " + why);
+    return;
+  }
+  if (const std::string why = sdl::svg_over_budget(svg); !why.empty()) {
+    errors.push_back(path + ": refused, too costly to draw: " + why);
+    return;
+  }
+  float w = 0, h = 0;
+  if (!sdl::svg_size(svg, w, h)) {
+    errors.push_back(path + ": declares no size (a viewBox, or width and height)");
+    return;
+  }
+  const int width = std::clamp(static_cast<int>(std::lround(w)), 1, kCheckWidthCap);
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  const auto start = std::chrono::steady_clock::now();
+  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (rw) SDL_RWclose(rw);
+  if (!s) {
+    errors.push_back(path + ": cannot be drawn: " + IMG_GetError());
+    return;
+  }
+  if (s->w <= 0 || s->h <= 0) errors.push_back(path + ": empty image");
+  SDL_FreeSurface(s);
+  if (ms > kMaxDrawMs)
+    errors.push_back(path + ": refused, too costly to draw: " + std::to_string(ms) + " ms at " + std::to_string(width) +
+                     " px wide, more than " + std::to_string(kMaxDrawMs));
+}
+
 void check_assets(const std::string& root, std::vector<std::string>& errors) {
   const fs::path sprites = fs::path(root) / "assets" / "sprites";
   for (const fs::path& rel : files_under(sprites)) {
@@ -75,6 +124,10 @@ void check_assets(const std::string& root, std::vector<std::string>& errors) {
     const std::string ext = rel.extension().string();
     if (ext != ".svg" && ext != ".png") {
       errors.push_back(path + ": not an image (sprites are .svg or .png)");
+      continue;
+    }
+    if (ext == ".svg") {
+      check_svg(path, errors);
       continue;
     }
     SDL_Surface* s = IMG_Load(path.c_str());

@@ -8,8 +8,10 @@
 namespace app {
 
 // Loads every scene in <root>/scenes (parse, validation, objects and behaviours, and one frame)
-// and checks every asset under <root>/assets: each image decodes, each sound has a readable
-// length. Prints every error found and a summary; 0 when there is none, else 1.
+// and checks every asset under <root>/assets: each PNG decodes; each SVG is a whole document,
+// within the rasteriser's budget (platform/sdl/svg_size.h) and rasterised once at its declared
+// size within 200 ms; each sound has a readable length. Prints every error found and a
+// summary; 0 when there is none, else 1.
 int check_content(const std::string& root);
 
 // The faults check_content finds, one line each (for tests).

@@ -507,6 +507,27 @@ TEST(Render, ContactSheetOfAFolder) {
   EXPECT_NE(error.find("no SVG"), std::string::npos) << error;
 }
 
+// A sprite too costly to rasterise is refused with its reason instead of stalling the window.
+TEST(Render, ASpriteOverTheRasterBudgetIsRefusedNotDrawn) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("tidyhome-busy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "assets/sprites");
+  {
+    std::ofstream out(root / "assets/sprites/busy.svg");
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">";
+    for (int i = 0; i < 30000; ++i) out << "<circle r=\"40\"/>";
+    out << "</svg>";
+  }
+  View v(320, 180, root.string());
+  v.sprite("busy", {0, 0}, {4, 4}, {1, 1, 1, 1}, 0, "busy.svg");
+  v.frame();
+  v.frame();
+  ASSERT_EQ(v.errors.size(), 1u);
+  EXPECT_NE(v.errors[0].find("sprite image \"busy.svg\" is refused, too costly to draw"), std::string::npos) << v.errors[0];
+  EXPECT_NE(v.errors[0].find("30000 shapes, more than 20000"), std::string::npos) << v.errors[0];
+  std::filesystem::remove_all(root);
+}
+
 // --- opening addresses ---
 
 TEST(UrlOpener, DesktopAddresses) {

@@ -358,6 +358,12 @@ Renderer::Image* Renderer::image_entry(eng::Log& log, const std::string& root, c
     img.broken = true;
     return nullptr;
   }
+  if (const std::string why = svg_over_budget(img.svg); !why.empty()) {
+    log.error("sprite image \"" + image + "\" is refused, too costly to draw (" + path + "): " + why);
+    img.svg.clear();
+    img.broken = true;
+    return nullptr;
+  }
   float sw = 0, sh = 0;
   img.aspect = svg_size(img.svg, sw, sh) ? sw / sh : 1.0f;  // corrected by the first rasterisation
   return &img;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace sdl {
 
@@ -48,6 +51,97 @@ bool svg_size(const std::string& svg, float& width, float& height) {
     return true;
   }
   return false;
+}
+
+}  // namespace sdl
+
+namespace sdl {
+
+namespace {
+
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.'; }
+
+}  // namespace
+
+std::string svg_over_budget(const std::string& svg, const SvgBudget& budget) {
+  if (svg.size() > budget.max_bytes)
+    return std::to_string(svg.size()) + " bytes, more than " + std::to_string(budget.max_bytes);
+  static const char* const kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+  size_t shapes = 0;
+  for (size_t p = svg.find('<'); p != std::string::npos; p = svg.find('<', p + 1)) {
+    size_t e = p + 1;
+    while (e < svg.size() && name_char(svg[e])) ++e;
+    const std::string_view name(svg.data() + p + 1, e - p - 1);
+    for (const char* s : kShapes)
+      if (name == s) ++shapes;
+  }
+  if (shapes > budget.max_shapes)
+    return std::to_string(shapes) + " shapes, more than " + std::to_string(budget.max_shapes);
+  return {};
+}
+
+std::string svg_incomplete(const std::string& svg) {
+  std::vector<std::string_view> open;
+  bool root_seen = false, root_closed = false;
+  size_t p = 0;
+  auto skip_to = [&](const char* end) {
+    const size_t q = svg.find(end, p);
+    if (q == std::string::npos) return false;
+    p = q + std::strlen(end);
+    return true;
+  };
+  while ((p = svg.find('<', p)) != std::string::npos) {
+    if (svg.compare(p, 4, "<!--") == 0) {
+      if (!skip_to("-->")) return "a comment is not closed";
+      continue;
+    }
+    if (svg.compare(p, 9, "<![CDATA[") == 0) {
+      if (!skip_to("]]>")) return "a CDATA section is not closed";
+      continue;
+    }
+    if (svg.compare(p, 2, "<?") == 0) {
+      if (!skip_to("?>")) return "a processing instruction is not closed";
+      continue;
+    }
+    if (svg.compare(p, 2, "<!") == 0) {
+      if (!skip_to(">")) return "a declaration is not closed";
+      continue;
+    }
+    const bool closing = p + 1 < svg.size() && svg[p + 1] == '/';
+    size_t e = p + (closing ? 2 : 1);
+    const size_t name_start = e;
+    while (e < svg.size() && name_char(svg[e])) ++e;
+    const std::string_view name(svg.data() + name_start, e - name_start);
+    if (name.empty()) return "a '<' that starts no element at byte " + std::to_string(p);
+    // The end of the tag, past quoted attribute values (which may hold '>').
+    char quote = 0;
+    while (e < svg.size() && (quote || svg[e] != '>')) {
+      if (quote && svg[e] == quote) quote = 0;
+      else if (!quote && (svg[e] == '"' || svg[e] == '\'')) quote = svg[e];
+      ++e;
+    }
+    if (e >= svg.size()) return "the tag <" + std::string(closing ? "/" : "") + std::string(name) + " is cut off";
+    const bool empty_element = !closing && svg[e - 1] == '/';
+    p = e + 1;
+    if (root_closed) return "<" + std::string(name) + "> after the end of the document";
+    if (closing) {
+      if (open.empty() || open.back() != name) return "</" + std::string(name) + "> closes no open element";
+      open.pop_back();
+      root_closed = open.empty();
+      continue;
+    }
+    if (!root_seen) {
+      if (name != "svg") return "the root element is <" + std::string(name) + ">, not <svg>";
+      root_seen = true;
+    }
+    if (empty_element)
+      root_closed = open.empty();
+    else
+      open.push_back(name);
+  }
+  if (!root_seen) return "no <svg> element";
+  if (!open.empty()) return "<" + std::string(open.back()) + "> is not closed (the file ends early)";
+  return {};
 }
 
 }  // namespace sdl
