@@ -99,6 +99,30 @@ bool gif_header(std::string_view b, ImageHeader& out, std::string& error) {
   return set(out, "GIF", w, h);
 }
 
+// A PNG's chunks, walked before libpng sees them: each must fit in the bytes there are, and the
+// last is IEND. libpng skips a chunk it does not know by reading its declared length, and the
+// system's SDL_image reads past the end without stopping it, so a 247-byte file declaring a
+// 1.3 GB chunk kept the decoder busy for seconds
+// (fuzz/regressions/image_decode/png_chunk_longer_than_file.png).
+bool png_chunks_fit(std::string_view b, std::string& error) {
+  size_t p = 8;
+  while (p + 8 <= b.size()) {
+    const uint64_t len = be32(b, p);
+    const std::string type(b.substr(p + 4, 4));
+    std::string shown;
+    for (char c : type) shown += (c >= 0x21 && c < 0x7f) ? c : '?';
+    if (len > 0x7fffffffu || len + 12 > b.size() - p) {
+      error = "damaged PNG image: its chunk \"" + shown + "\" claims " + std::to_string(len) + " bytes, " +
+              std::to_string(b.size() - p > 12 ? b.size() - p - 12 : 0) + " are left";
+      return false;
+    }
+    if (type == "IEND") return true;
+    p += 12 + len;
+  }
+  error = "damaged PNG image: it ends before its IEND chunk";
+  return false;
+}
+
 }  // namespace
 
 bool read_image_header(std::string_view b, ImageHeader& out, std::string& error) {
@@ -166,6 +190,7 @@ bool decode_image(std::string_view bytes, int max_side, DecodedImage& out, std::
     error = "GIF image refused: GIF pictures are not decoded (the system's GIF decoder is unsafe on damaged files)";
     return false;
   }
+  if (h.format == "PNG" && !png_chunks_fit(bytes, error)) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     error = std::string("cannot read the image: ") + SDL_GetError();

@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImageCase{"Png", "/png", true, ""},
                       ImageCase{"NotAnImage", "/notimage", false, "not a PNG, JPEG, GIF, BMP or WebP image"},
                       ImageCase{"HugeHeader", "/hugepng", false, "PNG image of 30000x30000 is larger than 2048 px a side"},
-                      ImageCase{"Truncated", "/badpng", false, "cannot decode the PNG image"},
+                      ImageCase{"Truncated", "/badpng", false, "damaged PNG image: it ends before its IEND chunk"},
                       ImageCase{"Status500", "/fail", false, "HTTP error 500"},
                       ImageCase{"GigabyteAnnounced", "/huge", false, "response larger than 4194304 bytes"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -310,5 +310,29 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", false, "", 0, 0},
         HeaderCase{"Empty", "", false, "", 0, 0}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A PNG's chunks must fit in the file: a tiny file declaring a huge chunk kept the system's
+// decoder busy for seconds (fuzz/regressions/image_decode/png_chunk_longer_than_file.png).
+TEST(ImageDecode, APngWhoseChunksDoNotFitIsRefusedBeforeDecoding) {
+  const std::string good = make_png(3, 2);
+  eng::DecodedImage img;
+  std::string error;
+  ASSERT_TRUE(eng::decode_image(good, 64, img, error)) << error;
+  EXPECT_EQ(img.width, 3);
+  // After the IHDR chunk (8 + 25 bytes): a chunk "MMMM" that claims 1.3 GB.
+  const std::string huge = good.substr(0, 33) + bytes({0x4d, 0x4d, 0x4d, 0x4d}) + "MMMM" + good.substr(33);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(eng::decode_image(huge, 64, img, error));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(error, "damaged PNG image: its chunk \"MMMM\" claims 1296911693 bytes, " +
+                       std::to_string(good.size() - 33 - 4) + " are left");
+  EXPECT_FALSE(eng::decode_image(good.substr(0, good.size() - 12), 64, img, error));
+  EXPECT_EQ(error, "damaged PNG image: it ends before its IEND chunk");
+  std::ifstream in(TIDY_SOURCE_DIR "/fuzz/regressions/image_decode/png_chunk_longer_than_file.png", std::ios::binary);
+  const std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(found.size(), 247u);
+  EXPECT_FALSE(eng::decode_image(found, 256, img, error));
+  EXPECT_NE(error.find("damaged PNG image"), std::string::npos) << error;
+}
 
 }  // namespace
