@@ -191,12 +191,16 @@ void Prefs::set_aside(const std::string& why, size_t kept) {
   for (unsigned n = 1;; ++n) {
     aside = file_;
     aside += ".corrupt-" + std::to_string(n);
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) break;
     if (errno == EEXIST && n < 1000000) continue;
+#else
+    errno = ENOSYS;
+#endif
     if (errno == EINVAL || errno == ENOSYS) {
       // A file system without no-replace renames: check first (a small race, only there).
       std::error_code ec;
-      if (fs::exists(fs::symlink_status(aside, ec))) continue;
+      if (fs::exists(fs::symlink_status(aside, ec)) && n < 1000000) continue;
       if (::rename(file_.c_str(), aside.c_str()) == 0) break;
     }
     failed = std::strerror(errno);
