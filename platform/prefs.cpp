@@ -191,7 +191,7 @@ void Prefs::set_aside(const std::string& why, size_t kept) {
   for (unsigned n = 1;; ++n) {
     aside = file_;
     aside += ".corrupt-" + std::to_string(n);
-#ifdef RENAME_NOREPLACE
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
     if (::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) break;
     if (errno == EEXIST && n < 1000000) continue;
 #else
