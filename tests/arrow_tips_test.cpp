@@ -34,6 +34,7 @@ struct Stop {
   Aim aim;
   const char* thing;  // Press: what the press reaches; Drop and Rub: what the child holds
   const char* drawn;  // Drop: the drawn target; Rub: the dirt sprite that must fade
+  eng::Vec2 grip{};   // where the child holds it and aims with, from the thing's position (the hammer's head)
 };
 
 struct Room {
@@ -63,7 +64,8 @@ const std::vector<Room>& rooms() {
       {"g_bottle2", 1.2f, -4.13f, 2.21f, Aim::Press, "g_bottle1", nullptr},
       {"g_bottle1", 3.5f, 3.660971f, -1.428654f, Aim::Drop, "w_cup", "basket"},
       {"g_cupset b_cupset b_jugset plateset chamchaset", 3.5f, -0.2f, -0.26f, Aim::Press, "door2", nullptr},
-      {"sideaway", 5.0f, -0.6338749f, 1.633043f, Aim::Press, "tb", nullptr},
+      {"pipe_repairing", 1.5f, 0.38f, 1.0f, Aim::Drop, "hammer", "leak", {1.07f, 0.17f}},
+      {"10 sideaway", 5.0f, -0.6338749f, 1.633043f, Aim::Press, "tb", nullptr},
     }},
     {"scene1", "bathroom", {
       {"", 3.0f, 3.33f, 0.88f, Aim::Press, "spraygerm", nullptr},
@@ -188,7 +190,7 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
   if (!points_at(*arrow, box)) return std::string("the tip is off ") + s.drawn;
   if (s.aim == Aim::Drop) {
     const eng::Vec2 middle = box.center();
-    drag_to(r, {home.x, home.y}, middle, 0.1f);
+    drag_to(r, {home.x + s.grip.x, home.y + s.grip.y}, middle, 0.1f);
     r.up(middle);
     r.frames(90);
     if (dist(thing->position(), home) < 0.05f) return std::string(s.thing) + " let go on " + s.drawn + " went back home";
