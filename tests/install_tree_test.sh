@@ -47,6 +47,11 @@ if [[ ${LSAN_OPTIONS:-} =~ (^|:)suppressions=([^:]*) ]]; then
   cp "$supp" "$work/lsan.supp"
   export LSAN_OPTIONS=${LSAN_OPTIONS/$supp/$work/lsan.supp}
 fi
+if [[ ${TSAN_OPTIONS:-} =~ (^|[ :])suppressions=([^ :]*) ]]; then  # tools/tsan.sh
+  supp=${BASH_REMATCH[2]}
+  cp "$supp" "$work/tsan.supp"
+  export TSAN_OPTIONS=${TSAN_OPTIONS/$supp/$work/tsan.supp}
+fi
 mkdir -p "$work/home"
 cat >"$work/run.sh" <<RUN
 set -euo pipefail
