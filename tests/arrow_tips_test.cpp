@@ -24,8 +24,10 @@
 
 namespace {
 
-// Offer: only what is on offer is checked there (the arrow's target is the play-throughs' to try).
-enum class Aim { Press, Drop, Rub, Offer };
+// Work: the tool held on the drawn target works it (the target turns, moves, grows or changes
+// colour). Offer: only what is on offer is checked there (the arrow's target is the
+// play-throughs' to try).
+enum class Aim { Press, Drop, Rub, Work, Offer };
 
 struct Stop {
   const char* steps;  // level methods called first, blank-separated ("" for none); a number waits
@@ -33,7 +35,7 @@ struct Stop {
   float x, y;         // where the step puts the arrow
   Aim aim;
   const char* thing;  // Press: what the press reaches; Drop and Rub: what the child holds
-  const char* drawn;  // Drop: the drawn target; Rub: the dirt sprite that must fade
+  const char* drawn;  // Drop and Work: the drawn target; Rub: the dirt sprite that must fade
   eng::Vec2 grip{};   // where the child holds it and aims with, from the thing's position (the hammer's head)
 };
 
@@ -78,7 +80,12 @@ const std::vector<Room>& rooms() {
       {"chemical_drags fitchemicalc", 1.5f, -2.36f, 1.9f, Aim::Offer, "chemicalb", nullptr},
       {"fitsuitw2 suitw2effect 1.2 fitshoesw shoesweffect", 1.5f, 0.24f, -0.01f, Aim::Offer, "pink", nullptr},
       {"browneffect", 1.5f, -3.11f, 2.0f, Aim::Press, "exhaust", nullptr},
-      {"showexhaust 2 nut4effect", 1.5f, -1.15f, 0.17f, Aim::Press, "bg1", nullptr},
+      // The nuts: the screwdriver's tip (its position) held on each in turn opens it.
+      {"showexhaust", 3.5f, -3.36f, 2.65f, Aim::Work, "screwdriver", "nut1"},
+      {"", 1.5f, 2.04f, 2.65f, Aim::Work, "screwdriver", "nut2"},
+      {"", 1.5f, 2.04f, -2.52f, Aim::Work, "screwdriver", "nut3"},
+      {"", 1.5f, -3.37f, -2.52f, Aim::Work, "screwdriver", "nut4"},
+      {"2", 1.5f, -1.15f, 0.17f, Aim::Press, "bg1", nullptr},
       {"showwindow", 1.5f, -4.09f, 1.9f, Aim::Press, "window", nullptr},
     }},
   };
@@ -194,6 +201,21 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
     r.up(middle);
     r.frames(90);
     if (dist(thing->position(), home) < 0.05f) return std::string(s.thing) + " let go on " + s.drawn + " went back home";
+    return "";
+  }
+  if (s.aim == Aim::Work) {
+    auto look = [&] {
+      const eng::Vec3 p = drawn->position(), e = drawn->euler(), k = drawn->world_scale();
+      const eng::Color c = drawn->sprite->color;
+      return std::vector<float>{p.x, p.y, e.z, k.x, k.y, c.r, c.g, c.b, c.a};
+    };
+    const std::vector<float> before = look();
+    const eng::Vec2 middle = box.center();
+    drag_to(r, {home.x + s.grip.x, home.y + s.grip.y}, {middle.x + s.grip.x, middle.y + s.grip.y}, 0.5f);
+    const bool worked = look() != before;
+    r.up(middle);
+    r.frames(2);
+    if (!worked) return std::string(s.thing) + " held on " + s.drawn + " does nothing to it";
     return "";
   }
   const float before = drawn->sprite->color.a;
