@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Cross-builds the arm64 Debian package (ARM laptops, Raspberry Pi, Linux phones) and plays the
 # demo script with the arm64 program under qemu:
-#   tools/build-arm64.sh        ->  build-arm64/tidyhome_VERSION_arm64.deb
+#   tools/build-arm64.sh [OUT_DIR]   ->  OUT_DIR/tidyhome_VERSION_arm64.deb (default build-arm64)
 #
 # Debian's arm64 -dev packages (and what they depend on) are fetched by apt from the machine's own
-# sources, with private state and cache under build-arm64/apt, and unpacked into the sysroot
-# build-arm64/sysroot; the system's dpkg architectures and package database are left as they
-# are. Compiled with g++-aarch64-linux-gnu against the
-# sysroot; the icons are rasterised and the demo played by the arm64 program under qemu-aarch64.
-# Too slow for the test suite on CI's two cores, so it is a script of its own.
+# sources, with private state and cache under OUT_DIR/apt, and unpacked into the sysroot
+# OUT_DIR/sysroot; the system's dpkg architectures and package database are left as they are.
+# Compiled with g++-aarch64-linux-gnu against the sysroot; the icons are rasterised and the demo
+# played by the arm64 program under qemu-aarch64.
+# The test suite runs it as install.arm64 (about two minutes of a six-core machine). Downloaded
+# packages are kept in OUT_DIR/apt/cache for the next run.
 set -euo pipefail
+out=$(realpath -m "${1:-$(dirname "$0")/../build-arm64}")
 cd "$(dirname "$0")/.."
 src=$PWD
-out=$src/build-arm64
+mkdir -p "$out"
 apt_dir=$out/apt
 sysroot=$out/sysroot
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -25,7 +27,7 @@ tools/install-deps.sh --with package --with cross
 # --- private apt: the machine's own sources, read for arm64 only ---
 # apt reads /etc/apt/sources.list(.d) as they are; a source that names no architecture is read
 # for APT::Architectures, here arm64 alone. Lists, cache and package status are private.
-rm -rf "$apt_dir"
+rm -rf "$apt_dir/state"
 mkdir -p "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
 : >"$apt_dir/state/status"
 apt_opts=(-o "Dir::State=$apt_dir/state" -o "Dir::State::status=$apt_dir/state/status"
@@ -40,23 +42,38 @@ wanted=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libcurl4
 stamp "downloading ${wanted[*]} and their dependencies"
 apt-get "${apt_opts[@]}" -qq -y --download-only install "${wanted[@]}" >"$out/apt-download.log" 2>&1 ||
   { cat "$out/apt-download.log"; exit 1; }
-debs=("$apt_dir"/cache/archives/*.deb)
-stamp "unpacking ${#debs[@]} packages into the sysroot"
-rm -rf "$sysroot"
-mkdir -p "$sysroot"
-for d in "${debs[@]}"; do dpkg-deb -x "$d" "$sysroot"; done
-# Merged /usr as on an installed system, and absolute links made to point inside the sysroot.
-for d in bin sbin lib; do
-  if [ -d "$sysroot/$d" ] && [ ! -L "$sysroot/$d" ]; then
-    mkdir -p "$sysroot/usr/$d"
-    cp -a "$sysroot/$d/." "$sysroot/usr/$d/"
-    rm -rf "${sysroot:?}/$d"
-  fi
-  [ -e "$sysroot/$d" ] || ln -s "usr/$d" "$sysroot/$d"
-done
-find "$sysroot" -type l -lname '/*' | while read -r link; do
-  ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot$(readlink "$link")")" "$link"
-done
+# Exactly the versions apt chose now (the cache may hold others from an earlier run).
+debs=()
+while read -r name ver; do
+  f=("$apt_dir/cache/archives/${name%:*}_${ver//:/%3a}"_*.deb)
+  [ -f "${f[0]}" ] || { echo "FAIL: apt chose $name $ver but did not download it" >&2; exit 1; }
+  debs+=("${f[0]}")
+done < <(apt-get "${apt_opts[@]}" -s install "${wanted[@]}" | sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) .*/\1 \2/p')
+[ ${#debs[@]} -gt 0 ] || { echo "FAIL: apt chose no packages for the sysroot" >&2; exit 1; }
+# The sysroot is unpacked again only when apt chose other packages than last time.
+if [ -d "$sysroot" ] && [ -f "$out/sysroot.list" ] && [ "$(cat "$out/sysroot.list")" = "$(printf '%s\n' "${debs[@]##*/}")" ]; then
+  stamp "the sysroot already holds these ${#debs[@]} packages"
+else
+  # Other libraries and headers: the build starts afresh (their files keep the packages' dates).
+  rm -rf "$out/sysroot.list" "$out/build"
+  stamp "unpacking ${#debs[@]} packages into the sysroot"
+  rm -rf "$sysroot"
+  mkdir -p "$sysroot"
+  for d in "${debs[@]}"; do dpkg-deb -x "$d" "$sysroot"; done
+  # Merged /usr as on an installed system, and absolute links made to point inside the sysroot.
+  for d in bin sbin lib; do
+    if [ -d "$sysroot/$d" ] && [ ! -L "$sysroot/$d" ]; then
+      mkdir -p "$sysroot/usr/$d"
+      cp -a "$sysroot/$d/." "$sysroot/usr/$d/"
+      rm -rf "${sysroot:?}/$d"
+    fi
+    [ -e "$sysroot/$d" ] || ln -s "usr/$d" "$sysroot/$d"
+  done
+  find "$sysroot" -type l -lname '/*' | while read -r link; do
+    ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot$(readlink "$link")")" "$link"
+  done
+  printf '%s\n' "${debs[@]##*/}" >"$out/sysroot.list"
+fi
 
 # --- the cross build ---
 cat >"$out/toolchain.cmake" <<TC
