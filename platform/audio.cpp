@@ -1,8 +1,8 @@
 #include "platform/audio.h"
 
+#include "platform/asset_file.h"
+
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/log.h"
@@ -14,9 +14,9 @@ static uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] <<
 static uint64_t le64(const unsigned char* p) { return le32(p) | static_cast<uint64_t>(le32(p + 4)) << 32; }
 
 float sound_file_length(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return -1;
-  std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!read_asset(path, bytes)) return -1;
+  const std::vector<unsigned char> d(bytes.begin(), bytes.end());
   if (d.size() >= 44 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(d.data() + 8, "WAVE", 4) == 0) {
     uint32_t byte_rate = 0;
     for (size_t i = 12; i + 8 <= d.size();) {

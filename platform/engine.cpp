@@ -1,9 +1,9 @@
 #include "platform/engine.h"
 
+#include "platform/asset_file.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/physics.h"
 #include "platform/scene_loader.h"
@@ -219,15 +219,13 @@ void Engine::load_scene(std::string name) { pending_scene_ = std::move(name); }
 
 bool Engine::load_scene_now(const std::string& name, std::string& error) {
   const std::string path = scene_path(name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!read_asset(path, text)) {
     error = path + ": no scene \"" + name + "\"";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   SceneCheck check{cfg_.root + "/assets"};
-  auto desc = parse_scene(ss.str(), path, check, error);
+  auto desc = parse_scene(text, path, check, error);
   if (!desc) return false;
   for (const std::string& w : desc->warnings) log_.info("warning: " + w);
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/renderer.h"
 
+#include "platform/asset_file.h"
+
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -8,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -350,9 +350,7 @@ Renderer::Image* Renderer::image_entry(eng::Log& log, const std::string& root, c
     ++stats_.rasterised;
     return &img;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (in) img.svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in || img.svg.find("<svg") == std::string::npos) {
+  if (!eng::read_asset(path, img.svg) || img.svg.find("<svg") == std::string::npos) {
     log.error("sprite image \"" + image + "\" is missing or not an SVG file (" + path + ")");
     img.svg.clear();
     img.broken = true;
