@@ -12,6 +12,7 @@
 // --key NAME      presses and releases a key (Escape)
 // --click X Y     a left click at that point of the viewport (CSS pixels)
 // --sleep MS      waits that long
+// --resize WxH    changes the viewport (a window resized, a phone turned)
 // --before JS     runs in the page before any of its own scripts
 // --screenshot    writes a PNG of the viewport
 // --size/--scale  the viewport in CSS pixels (default 1280x720) and its device pixel ratio
@@ -34,7 +35,7 @@ const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; ++i) {
   const a = argv[i];
   const next = () => (i + 1 < argv.length ? argv[++i] : usage(`${a} needs a value`));
-  if (['--until', '--value', '--do', '--key', '--sleep'].includes(a)) opt.steps.push([a.slice(2), next()]);
+  if (['--until', '--value', '--do', '--key', '--sleep', '--resize'].includes(a)) opt.steps.push([a.slice(2), next()]);
   else if (a === '--click') opt.steps.push(['click', [+next(), +next()]]);
   else if (a === '--before') opt.before = next();
   else if (a === '--screenshot') opt.screenshot = next();
@@ -158,6 +159,9 @@ async function main() {
       const k = { key: arg, code: arg, windowsVirtualKeyCode: arg === 'Escape' ? 27 : 0 };
       await s('Input.dispatchKeyEvent', { type: 'keyDown', ...k });
       await s('Input.dispatchKeyEvent', { type: 'keyUp', ...k });
+    } else if (kind === 'resize') {
+      const m = /^(\d+)x(\d+)$/.exec(arg);
+      await s('Emulation.setDeviceMetricsOverride', { width: +m[1], height: +m[2], deviceScaleFactor: opt.scale, mobile: false });
     } else if (kind === 'click') {
       const [x, y] = arg;
       await s('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });

@@ -8,7 +8,10 @@
 # - the live page draws the main menu (a screenshot is kept in build-web/test-results/);
 # - a hidden tab pauses the game and a shown one resumes it;
 # - Escape and the browser's back button bring the exit dialog, whose "yes" ends the game;
-# - a broken store of saved progress starts the game from defaults, with one console line.
+# - saved progress outlives a reload (IndexedDB), and a broken store of it starts the game from
+#   defaults, with one console line;
+# - on a high-DPI screen the canvas has the device's pixels, and it follows a resize (a phone
+#   turned to portrait).
 #
 #   tools/web/test.sh NATIVE_TIDYHOME
 #
@@ -142,6 +145,34 @@ if [ "$lines" = 1 ]; then
 else
   fail "a broken store of saved progress gave $lines console lines about it"
 fi
+
+# Saved progress across a reload: the bedroom played to its end in the browser's own storage
+# unlocks the kitchen; the reloaded page reads it back before its first scene.
+saved="(function(){ try { return new TextDecoder().decode(Module.FS.readFile('/data/prefs.json')); } catch (e) { return ''; } })()"
+node tools/web/browser.js "$base/?play=tests/scenarios/bedroom_full.play&data=browser" --until "$verdict" \
+  --until "window.tidySynced > 0" --do "location.replace('$base/')" --sleep 300 \
+  --until "window.tidyFirstFrameAt" --value "$saved" --timeout 120 >"$out/saved.txt" 2>&1 || true
+if grep -q '"level2_saves": *1' "$out/saved.txt"; then
+  echo "web tests: saved progress outlives a reload: $(tr -d '\n ' <"$out/saved.txt" | head -c 120)"
+else
+  fail "saved progress after a reload: $(tr '\n' ' ' <"$out/saved.txt" | head -c 300)"
+fi
+
+# A high-DPI screen (devicePixelRatio 2): the game draws at the device's pixels.
+node tools/web/browser.js "$base/" --console --scale 2 --until "window.tidyFirstFrameAt" --timeout 60 \
+  --screenshot "$out/main_menu_dpr2.png" >"$out/dpr2.txt" 2>&1 || true
+if grep -q '^console: log: video: .* 2560x1440 pixels' "$out/dpr2.txt"; then
+  echo "web tests: at devicePixelRatio 2 the game draws $(grep -o '[0-9]*x[0-9]* pixels' "$out/dpr2.txt")"
+else
+  fail "at devicePixelRatio 2: $(grep 'video:' "$out/dpr2.txt" || echo 'no video line')"
+fi
+
+# Turned to portrait: the canvas follows, and the game goes on drawing.
+size="Module.canvas.width + 'x' + Module.canvas.height"
+node tools/web/browser.js "$base/" --until "window.tidyFirstFrameAt" --resize 400x700 --sleep 500 \
+  --until "$size === '400x700'" --value "$size" --screenshot "$out/main_menu_portrait.png" --timeout 60 \
+  >"$out/portrait.txt" 2>&1 && echo "web tests: turned to portrait, the canvas is $(head -1 "$out/portrait.txt")" ||
+  fail "turned to portrait: the canvas is $(head -1 "$out/portrait.txt")"
 
 if [ "$failures" -gt 0 ]; then
   echo "web tests: $failures failed (outputs in $out/)"
