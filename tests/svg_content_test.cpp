@@ -17,7 +17,9 @@ namespace {
 
 const std::string kGood =
     "<?xml version=\"1.0\"?>\n<!-- a cup -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 80\">"
-    "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#fff\"/></linearGradient></defs>"
+    // Two stops: SDL2_image 2.6.3's rasteriser reads 255 stops past a gradient that has one.
+    "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#fff\"/>"
+    "<stop offset=\"1\" stop-color=\"#eee\"/></linearGradient></defs>"
     "<g><rect x=\"5\" y=\"5\" width=\"90\" height=\"70\" rx=\"8\" fill=\"url(#g)\" data-note=\"a > b\"/>"
     "<path d=\"M10 10 L90 70\" stroke=\"#3d3047\" stroke-width=\"3\"/></g></svg>\n";
 
