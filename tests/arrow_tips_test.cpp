@@ -77,7 +77,9 @@ const std::vector<Room>& rooms() {
     }},
     {"store", "Store", {
       {"2 add_drags", 1.5f, -2.47f, 1.33f, Aim::Offer, "toola", nullptr},
-      {"chemical_drags fitchemicalc", 1.5f, -2.36f, 1.9f, Aim::Offer, "chemicalb", nullptr},
+      // Held, the big jug shows the arrow over its shelf under the window.
+      {"chemical_drags 1 chemicalcarrow", 1.2f, -3.72f, 0.04f, Aim::Drop, "chemicalc", "jug_shelf"},
+      {"fitchemicalc", 1.5f, -2.36f, 1.9f, Aim::Offer, "chemicalb", nullptr},
       {"fitsuitw2 suitw2effect 1.2 fitshoesw shoesweffect", 1.5f, 0.24f, -0.01f, Aim::Offer, "pink", nullptr},
       {"browneffect", 1.5f, -3.11f, 2.0f, Aim::Press, "exhaust", nullptr},
       // The nuts: the screwdriver's tip (its position) held on each in turn opens it.

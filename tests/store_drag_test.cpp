@@ -76,9 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"toolq", -2.0f, -1.41f, false}, BoundCase{"toolr", -2.0f, 1.52f, false},
         BoundCase{"toolg", -3.4599f, -1.4099f, true}, BoundCase{"chemicalb", -0.3801f, 1.5199f, true},
         BoundCase{"chemicalf1", -3.46f, 1.0f, false}, BoundCase{"chemicalf2", -1.0f, 1.5199f, true},
-        // the chemical corner: x -4.28..-3.36, y -1.58..-0.87
-        BoundCase{"chemicalc", -4.28f, -1.2f, false}, BoundCase{"chemicalc", -3.8f, -0.87f, false},
-        BoundCase{"chemicalc", -4.2799f, -1.5799f, true}, BoundCase{"chemicalc", -3.3601f, -0.8701f, true},
+        // the jug's shelf under the window: x -4.45..-3.0, y -0.6..0.95
+        BoundCase{"chemicalc", -4.45f, 0.2f, false}, BoundCase{"chemicalc", -3.6f, 0.95f, false},
+        BoundCase{"chemicalc", -4.4499f, -0.5999f, true}, BoundCase{"chemicalc", -3.0001f, 0.9499f, true},
+        BoundCase{"chemicalc", -3.8f, -0.61f, false},
         // a chemical of the shelf is not taken in the corner, nor the corner's jug on the board
         BoundCase{"chemicalb", -3.8f, -1.2f, false}, BoundCase{"chemicalc", -2.0f, 0.0f, false},
         // the wardrobe: the two rails and the two sides' shelves

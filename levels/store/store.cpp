@@ -123,7 +123,8 @@ constexpr Tool kTools[] = {
     {"toolr", {-1.9f, -1.12f}, "toolreffect"},
 };
 
-// The four chemicals: "chemicalc" into its corner, the other three onto the top shelf.
+// The four chemicals: "chemicalc" onto the little shelf under the window, where the arrow's tip
+// is, the other three onto the top shelf.
 struct Chemical {
   const char* item;
   eng::Vec2 place;
@@ -131,7 +132,7 @@ struct Chemical {
   std::optional<eng::Vec2> shrink;  // the tall bottle is made a little smaller to fit the shelf
 };
 const Chemical kChemicals[] = {
-    {"chemicalc", {-3.666883f, -0.9181743f}, "chemicalceffect", std::nullopt},
+    {"chemicalc", {-3.72f, 0.39f}, "chemicalceffect", std::nullopt},
     {"chemicalb", {-1.65f, 1.21f}, "chemicalbeffect", std::nullopt},
     {"chemicalf1", {-2.24f, 1.36f}, "chemicalf1effect", std::nullopt},
     {"chemicalf2", {-0.94f, 1.28f}, "chemicalf2effect", eng::Vec2{0.9f, 0.85f}},
@@ -300,6 +301,8 @@ void store::fit_chemical(int i) {
 void store::chemical_effect(int i) {
   chemical += 1;
   mech::stop_pulse(engine(), kChemicals[i].item);
+  // The jug stands in front of the window, which is pressed later: a press there goes through it.
+  if (i == 0) mech::remove_collider(engine(), kChemicals[i].item);
   if (chemical == 4) {
     mech::celebrate(engine(), "Gj1");
     invoke("suiting_drag", 1);

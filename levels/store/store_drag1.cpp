@@ -21,7 +21,8 @@ constexpr const char* kLevel = "Store";
 
 constexpr mech::Region kBulbRegion{-2.15f, -0.63f, 1.5f, 2.38f};
 constexpr mech::Region kToolRegion{-3.46f, -0.38f, -1.41f, 1.52f};
-constexpr mech::Region kChemicalCorner{-4.28f, -3.36f, -1.58f, -0.87f};
+// The jug's shelf under the window and the wall above it, where the jug stands.
+constexpr mech::Region kChemicalCorner{-4.45f, -3.0f, -0.6f, 0.95f};
 constexpr mech::Region kSuitRegion{-0.38f, 0.83f, 0.65f, 1.91f};
 constexpr mech::Region kSecondSuitRegion{2.06f, 3.09f, 0.64f, 1.76f};
 constexpr mech::Region kLeftShoeRegion{-0.32f, 0.89f, -1.56f, -0.22f};
