@@ -73,6 +73,8 @@ const std::vector<Room>& rooms() {
       {"", 3.0f, 3.33f, 0.88f, Aim::Press, "spraygerm", nullptr},
       {"showbrush", 3.0f, -2.78646f, -0.3592884f, Aim::Press, "spray", nullptr},
       {"spraybtn", 2.5f, 0.38f, 1.67f, Aim::Rub, "spunch", "camoddirt"},
+      // The floor: once the bottle has sprayed the sponge again, the arrow over the muddy floor.
+      {"shower 3.5 spraybtn", 2.5f, 2.43f, -0.6f, Aim::Rub, "spunch", "floordust"},
       {"mirrorarrow", 1.5f, -4.099633f, 1.836234f, Aim::Press, "mirrorbtn", nullptr},
     }},
     {"store", "Store", {
@@ -269,6 +271,8 @@ const DirtRow kDirt[] = {
   {"bedroom", "Bedroom", "walldust 1.5", "towel", "walldust1"},
   {"bedroom", "Bedroom", "walldust 1.5", "towel", "walldust2"},
   {"scene1", "bathroom", "3 showbrush 2 spraybtn 2.5", "spunch", "camoddirt"},
+  {"scene1", "bathroom", "3 showbrush 2 spraybtn 2.5 shower 3.5 spraybtn 2.5", "spunch", "floordust"},
+  {"scene1", "bathroom", "3 showbrush 2 spraybtn 2.5 shower 3.5 spraybtn 2.5", "spunch", "floordust2"},
   {"store", "Store", "showexhaust 2 nut4effect 2 front 2.5", "towel", "dust"},
   {"store", "Store", "cleanwindow 2.5", "windowtowel", "dust1"},
   {"store", "Store", "cleanwindow 2.5", "windowtowel", "dust2"},

@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"spunch", Task::Commode, -2.0599f, -1.7099f, "cmdbubble"},
         BoundCase{"spunch", Task::Commode, 2.1099f, 2.1099f, "cmdbubble"},
         BoundCase{"spunch", Task::Floor, 0, 0, nullptr}, BoundCase{"spunch", Task::None, 0, 0, nullptr},
-        // floor patch 1: x 1.42..2.53, y -1.79..-0.99; patch 2: x 2.96..4.06, y -1.19..-0.42
+        // floor patch 1: x 1.42..2.53, y -1.79..-0.52; patch 2: x 2.96..4.06, y -1.19..-0.42
         BoundCase{"spunch", Task::Floor, 1.42f, -1.4f, nullptr}, BoundCase{"spunch", Task::Floor, 2.53f, -1.4f, nullptr},
-        BoundCase{"spunch", Task::Floor, 2.0f, -1.79f, nullptr}, BoundCase{"spunch", Task::Floor, 2.0f, -0.99f, nullptr},
+        BoundCase{"spunch", Task::Floor, 2.0f, -1.79f, nullptr}, BoundCase{"spunch", Task::Floor, 2.0f, -0.52f, nullptr},
         BoundCase{"spunch", Task::Floor, 1.4201f, -1.7899f, "floordust"},
-        BoundCase{"spunch", Task::Floor, 2.5299f, -0.9901f, "floordust"},
+        BoundCase{"spunch", Task::Floor, 2.5299f, -0.5201f, "floordust"},
         BoundCase{"spunch", Task::Floor, 2.96f, -0.8f, nullptr}, BoundCase{"spunch", Task::Floor, 4.06f, -0.8f, nullptr},
         BoundCase{"spunch", Task::Floor, 3.5f, -1.19f, nullptr}, BoundCase{"spunch", Task::Floor, 3.5f, -0.42f, nullptr},
         BoundCase{"spunch", Task::Floor, 2.9601f, -1.1899f, "floordust2"},

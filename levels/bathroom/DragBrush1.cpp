@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kLevel = "bathroom";
 
 constexpr mech::Region kCommode{-2.06f, 2.11f, -1.71f, 2.11f};
-constexpr mech::Region kFloorPatch1{1.42f, 2.53f, -1.79f, -0.99f};
+// The puddle and its footprints, up to the arrow's tip over them.
+constexpr mech::Region kFloorPatch1{1.42f, 2.53f, -1.79f, -0.52f};
 constexpr mech::Region kFloorPatch2{2.96f, 4.06f, -1.19f, -0.42f};
 constexpr mech::Region kRinse1{1.42f, 2.29f, -1.79f, 0.71f};
 constexpr mech::Region kRinse2{2.96f, 4.06f, -1.19f, 0.71f};
