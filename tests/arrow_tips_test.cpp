@@ -52,9 +52,9 @@ const std::vector<Room>& rooms() {
       {"", 1.2f, 1.32f, 0.69f, Aim::Press, "bedsheet", nullptr},
       {"bedsheet", 3.2f, -1.6f, -1.06f, Aim::Press, "carpet", nullptr},
       {"Carpet_cleaning", 2.2f, 1.88f, 1.83f, Aim::Press, "vacume", nullptr},
-      // The wall: the arrow at (4.17, 1.96) stands over the wall dust, 0.7 above the towel's
-      // wiping place there (y 0.7 to 1.15); it is left out until that is settled.
-      {"hide_dust 2.8 remove_towel", 2.2f, 1.18f, 1.75f, Aim::Drop, "perfum", "shelf"},
+      // The wall: the towel comes in; the arrow over the smudge it wipes.
+      {"hide_dust", 2.8f, 4.17f, 1.96f, Aim::Rub, "towel", "walldust2"},
+      {"remove_towel", 2.2f, 1.18f, 1.75f, Aim::Drop, "perfum", "shelf"},
       {"chair_arrow", 1.2f, 4.09f, -0.78f, Aim::Press, "chair", nullptr},
       {"chair_drag", 1.2f, -0.73f, 1.9f, Aim::Drop, "part1", "chair_frame"},
     }},

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the wall smudges
         BoundCase{"towel", 3.06f, 1.3f, false}, BoundCase{"towel", 3.0601f, 1.1101f, true},
         BoundCase{"towel", 4.56f, 0.9f, false}, BoundCase{"towel", 4.5599f, 1.1499f, true},
-        BoundCase{"towel", 4.3f, 1.15f, false}));
+        BoundCase{"towel", 4.3f, 2.12f, false}, BoundCase{"towel", 4.0001f, 2.1199f, true},
+        BoundCase{"towel", 4.0f, 1.5f, false}));
 
 // 0.015 a frame in 32-bit floats: a patch is still there after 66 frames and gone after 67.
 TEST(BedroomVacuum, HideDustComesOnTheFirstFrameAllThreePatchesAreBelowZero) {

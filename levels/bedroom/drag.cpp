@@ -24,7 +24,8 @@ constexpr mech::Region kCarpetPatch3{1.12f, 2.17f, -0.9f, -0.11f};
 constexpr float kVacuumStep = 0.015f;
 
 constexpr mech::Region kWallDust1{3.06f, 3.77f, 1.11f, 1.62f};
-constexpr mech::Region kWallDust2{4.07f, 4.56f, 0.7f, 1.15f};
+// From the lower smudge up to the arrow's tip over it.
+constexpr mech::Region kWallDust2{4.0f, 4.56f, 0.7f, 2.12f};
 constexpr float kTowelStep = 0.02f;
 
 constexpr mech::Region kShelf{0.15f, 1.78f, 0.8f, 1.36f};
