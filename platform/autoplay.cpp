@@ -213,6 +213,11 @@ bool Autoplay::frame() {
   ScreenView v = look_at_screen(engine_, settings_.arrow);
   v.time = now();
   const std::string before = past_.empty() ? "" : past_.back().scene;
+  // When each thing last came onto the screen or moved.
+  for (const SeenThing& t : v.things) {
+    const SeenThing* o = past_.empty() ? nullptr : past_.back().find(t.id);
+    if (t.seen() && (!o || !o->seen() || dist(o->centre(), t.centre()) > 0.01f)) came_at_[t.id.index] = now();
+  }
   past_.push_back(std::move(v));
   while (past_.size() > 2 && past_.front().time < now() - kMemorySeconds) past_.pop_front();
   const std::string& scene = past_.back().scene;
@@ -227,6 +232,7 @@ bool Autoplay::frame() {
     held_ = false;  // a scene load lets go of every finger
     learned_.clear();
     worked_.clear();
+    came_at_.clear();
     fresh_.clear();
     tried_.clear();
     attempts_.clear();
@@ -343,6 +349,24 @@ std::vector<Autoplay::Hint> Autoplay::hints() const {
     h.what = describe(*t, v.view) + " pulsed";
     h.key = "pulse " + std::to_string(t->id.index) + "/" + std::to_string(t->id.gen);
     out.push_back(h);
+  }
+  // Last, what came onto the screen with the last step (a tool flying in): a child tries it
+  // when the arrow shows only where it goes.
+  if (!out.empty()) {
+    for (auto it = v.things.rbegin(); it != v.things.rend(); ++it) {
+      const SeenThing& t = *it;
+      const auto came = came_at_.find(t.id.index);
+      const bool recent = came != came_at_.end() && came->second >= last_step_ - 1.0 && came->second > 0;
+      if (!(recent || fresh_.count(t.id.index)) || !t.seen() || t.backdrop || t.picture == settings_.arrow.picture ||
+          pulses(t))
+        continue;
+      if (area(t.rect) > 0.25f * area(v.view)) continue;  // a close-up's card, not a thing to take
+      Hint h;
+      h.at = t.centre();
+      h.what = describe(t, v.view) + " came with the last step";
+      h.key = "fresh " + std::to_string(t.id.index) + "/" + std::to_string(t.id.gen);
+      out.push_back(h);
+    }
   }
   return out;
 }

@@ -217,6 +217,7 @@ class Autoplay {
   std::map<std::string, std::string> failed_;           // per hint: what its last try did
   std::set<std::string> worked_;                         // looks of things that reacted to a held one
   std::vector<Rect> learned_;                            // places that took a carried thing
+  std::map<uint32_t, double> came_at_;                   // when each thing last appeared or moved
   std::set<uint32_t> fresh_;                             // what changed with the last step
   std::set<std::string> spent_;                          // hints tried every way since the last step
   std::map<std::string, int> attempts_;                  // per hint: presses since the last step
