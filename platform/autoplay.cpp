@@ -22,6 +22,7 @@ constexpr float kFaded = 0.08f;        // an opacity change a child notices
 constexpr float kBackdropShare = 0.6f;  // of the view's area: a backdrop
 constexpr double kMemorySeconds = 1.0;  // what "the last second" holds
 constexpr double kRestSeconds = 0.2;    // the arrow rests when its tip stayed put this long
+constexpr double kLookSeconds = 6.0;    // hands off the screen once every hint was tried
 
 std::string point(Vec2 p) {
   char b[64];
@@ -864,6 +865,7 @@ void Autoplay::note_step(const std::string& change, const std::set<uint32_t>& wh
   failed_.clear();
   attempts_.clear();
   spent_.clear();
+  looked_ = false;
   say("step " + std::to_string(result_.steps) + " done: " + change);
   if (past_tip_) {
     const std::string note = "step " + std::to_string(result_.steps) + ": letting go at the arrow's tip did nothing; " +
@@ -922,9 +924,26 @@ AutoplayResult Autoplay::run() {
     // Stuck: nothing counted for a while though every hint was tried twice over (or for much
     // longer, whatever was tried).
     bool all_tried = true;
-    for (const Hint& x : hints()) all_tried = all_tried && spent_.count(x.key);
+    std::set<std::string> shown;
+    for (const Hint& x : hints()) {
+      all_tried = all_tried && spent_.count(x.key);
+      shown.insert(x.key);
+    }
+    // Every hint tried and nothing came of it: a puzzled child takes its hands off the screen
+    // and looks, and the game may show more (its hint after a while without a touch).
+    if (all_tried && !looked_) {
+      looked_ = true;
+      say("every hint tried: hands off the screen, looking for " + std::to_string(static_cast<int>(kLookSeconds)) + " s");
+      bool more = false;
+      for (const double until = now() + kLookSeconds; !more && now() < until;) {
+        if (!frame()) break;
+        for (const Hint& x : hints()) more = more || !shown.count(x.key);
+      }
+      if (over()) break;
+      if (more) continue;
+    }
     const double quiet = now() - last_step_;
-    if ((quiet >= settings_.stuck_seconds && all_tried) || quiet >= 6 * settings_.stuck_seconds) {
+    if ((quiet >= settings_.stuck_seconds && all_tried && looked_) || quiet >= 6 * settings_.stuck_seconds) {
       char s[32];
       std::snprintf(s, sizeof s, "%.0f", now() - last_step_);
       std::string why;

@@ -8,8 +8,12 @@
 // a collider or any other state of the game; object names appear only in its reports.
 //
 // What it does, step after step:
-// - The hint: the arrow's tip once the arrow is shown and has come to rest, else the middle of
-//   what pulses (topmost first). With no hint it waits, as a child waits for one to appear.
+// - The hint: the arrow's tip once the arrow is shown and has come to rest, then the middle of
+//   what pulses (topmost first), then what came onto the screen with the last step (a tool that
+//   flew in while the arrow shows only where it goes); the one tried least goes first. With no
+//   hint it waits, as a child waits for one to appear; once every hint was tried in vain it
+//   takes its hands off the screen for a few seconds and looks (the game may hint after a while
+//   without a touch).
 // - It presses there and moves the finger a little. When nothing follows the finger it goes
 //   back and lets go: a tap. When something follows, it carries it, in finger-sized steps, to
 //   what the screen suggests, in this order: what the arrow points at now, what pulses, a
@@ -222,6 +226,7 @@ class Autoplay {
   std::set<std::string> spent_;                          // hints tried every way since the last step
   std::map<std::string, int> attempts_;                  // per hint: presses since the last step
   bool nudged_ = false;                                  // this press landed past the arrow's tip
+  bool looked_ = false;                                  // hands were off the screen since the last step
   bool past_tip_ = false;                                // this carry let go past the arrow's tip
   AutoplayResult result_;
 };
