@@ -23,6 +23,7 @@ constexpr float kBackdropShare = 0.6f;  // of the view's area: a backdrop
 constexpr double kMemorySeconds = 1.0;  // what "the last second" holds
 constexpr double kRestSeconds = 0.2;    // the arrow rests when its tip stayed put this long
 constexpr double kLookSeconds = 6.0;    // hands off the screen once every hint was tried
+constexpr double kSearchBound = 15;     // x stuck_seconds: the longest search for where a thing goes
 
 std::string point(Vec2 p) {
   char b[64];
@@ -640,7 +641,19 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
   std::stable_sort(by_distance.begin(), by_distance.end(), [&](const SeenThing* a, const SeenThing* b) {
     return dist(a->centre(), held.centre()) < dist(b->centre(), held.centre());
   });
+  const size_t blind_from = out.size();
   for (const SeenThing* t : by_distance) thing(*t, peers.count(t->id.index) ? ", like the held thing" : "");
+  // 8. Last, places all over the picture, nearest first: what goes where the room's own picture
+  // shows it (a sink drawn in the background) is found so, and the run says it had to search.
+  std::vector<Vec2> grid;
+  for (int gx = 0; gx < 6; ++gx)
+    for (int gy = 0; gy < 4; ++gy)
+      grid.push_back({v.view.x0 + (static_cast<float>(gx) + 0.5f) / 6 * (v.view.x1 - v.view.x0),
+                      v.view.y0 + (static_cast<float>(gy) + 0.5f) / 4 * (v.view.y1 - v.view.y0)});
+  std::stable_sort(grid.begin(), grid.end(), [&](Vec2 a, Vec2 b) { return dist(a, held.centre()) < dist(b, held.centre()); });
+  for (const Vec2 p : grid)
+    if (!grown(held.rect, 0.3f).contains(p)) place(p, ", somewhere on the picture");
+  for (size_t i = blind_from; i < out.size(); ++i) out[i].blind = true;
   // Each once, and not those tried already for this hint.
   std::vector<Target> unique;
   std::set<std::string> keys;
@@ -734,6 +747,7 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
   for (const double until = now() + 1.0; now() < until && view().arrow && !resting_arrow();)
     if (!frame()) return Outcome::Over;
   past_tip_ = false;
+  blind_.clear();
   const SeenThing* h0 = view().find(held);
   if (!h0) return Outcome::Nothing;
   const std::set<uint32_t> peers = peers_of(*h0);
@@ -759,6 +773,7 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
     const Target& t = ts.front();
     last_target = t.rect;
     past_tip_ = t.past_tip;
+    blind_ = t.blind ? t.what : "";
     tried_.insert(t.key);
     tried_what_.push_back(t.what);
     say("carry " + held_what + " to " + t.what);
@@ -874,6 +889,13 @@ void Autoplay::note_step(const std::string& change, const std::set<uint32_t>& wh
     say("noticed: " + note);
   }
   past_tip_ = false;
+  if (!blind_.empty()) {
+    const std::string note = "step " + std::to_string(result_.steps) + ": nothing showed where the held thing goes; " +
+                             "it was found by trying place after place (" + blind_ + ")";
+    result_.notes.push_back(note);
+    say("noticed: " + note);
+  }
+  blind_.clear();
   if (nudged_) {
     const std::string note = "step " + std::to_string(result_.steps) + ": a press right at the arrow's tip did nothing; " +
                              "a finger's width further on it worked";
@@ -943,7 +965,7 @@ AutoplayResult Autoplay::run() {
       if (more) continue;
     }
     const double quiet = now() - last_step_;
-    if ((quiet >= settings_.stuck_seconds && all_tried && looked_) || quiet >= 6 * settings_.stuck_seconds) {
+    if ((quiet >= settings_.stuck_seconds && all_tried && looked_) || quiet >= kSearchBound * settings_.stuck_seconds) {
       char s[32];
       std::snprintf(s, sizeof s, "%.0f", now() - last_step_);
       std::string why;

@@ -16,9 +16,11 @@
 //   without a touch).
 // - It presses there and moves the finger a little. When nothing follows the finger it goes
 //   back and lets go: a tap. When something follows, it carries it, in finger-sized steps, to
-//   what the screen suggests, in this order: what the arrow points at now, what pulses, a
-//   slot or outline of the same size, more of a dirt it has seen fading, then everything else
-//   drawn, nearest first. There it holds still, then rubs over the drawn rectangle (the held
+//   what the screen suggests, in this order: what the arrow points at now (and a little past
+//   its tip), where a thing was taken before, what came with the last step, what pulses, a
+//   slot or outline of the same size, more of what reacted to it before, everything else drawn
+//   nearest first, and last places all over the picture (a drop that took only past the tip or
+//   only after such a search is named at the end of the run). There it holds still, then rubs over the drawn rectangle (the held
 //   thing's whole body passing over it) for as long as something fades or changes, and lets go
 //   where nothing more happens. A thing that jumps away from the finger has been taken into
 //   place.
@@ -109,7 +111,7 @@ std::string look_of(const std::string& picture);
 struct AutoplaySettings {
   ArrowLook arrow;
   std::vector<std::string> rooms;  // scene names of the rooms; finished when one is left
-  double seconds = 300;            // the whole run's bound
+  double seconds = 480;            // the whole run's bound
   double stuck_seconds = 10;       // no step counted for this long: stuck
 };
 
@@ -150,6 +152,7 @@ class Autoplay {
     Rect rect;
     std::string picture;    // when it is a drawn thing
     bool past_tip = false;  // a little past the arrow's tip
+    bool blind = false;     // nothing on screen suggests it: only a search finds it
   };
 
   // --- time and frames ---
@@ -227,6 +230,7 @@ class Autoplay {
   std::map<std::string, int> attempts_;                  // per hint: presses since the last step
   bool nudged_ = false;                                  // this press landed past the arrow's tip
   bool looked_ = false;                                  // hands were off the screen since the last step
+  std::string blind_;                                    // this carry went to a place found by search
   bool past_tip_ = false;                                // this carry let go past the arrow's tip
   AutoplayResult result_;
 };
