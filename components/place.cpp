@@ -19,7 +19,10 @@ void place(eng::Engine& e, eng::Object& item, const Placement& p) {
     move.push_back({"oncomplete", p.then});
     move.push_back({"oncompletetarget", p.then_target});
   }
-  e.tweens().move_to(item, move);
+  if (p.until_taken)
+    e.tweens().bring_in(item, move);
+  else
+    e.tweens().move_to(item, move);
 }
 
 void snap_home(eng::Object& item, eng::Vec2 home) { item.set_local_position({home.x, home.y, 0}); }

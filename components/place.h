@@ -25,6 +25,8 @@ struct Placement {
   // Called by name on `then_target` when the move completes; empty calls nothing.
   std::string then;
   eng::Object* then_target = nullptr;
+  // A tool coming in: the move ends as soon as a finger takes it (Tweens::bring_in).
+  bool until_taken = false;
 };
 
 void place(eng::Engine& e, eng::Object& item, const Placement& p);

@@ -18,5 +18,8 @@ namespace mech {
 // Moves the object named `name` to world (to.x, to.y), z kept; `then` (may be null) is called
 // by name on `level`'s object when the move completes; `delay` seconds pass before it starts.
 void slide(eng::Behaviour& level, std::string_view name, eng::Vec2 to, const char* then = nullptr, float delay = 0);
+// The same move for a tool that flies in to be taken: it stops where the child takes it and
+// `then` runs at once (a tool grabbed on its way is not pulled out of the finger).
+void bring_in(eng::Behaviour& level, std::string_view name, eng::Vec2 to, const char* then = nullptr, float delay = 0);
 
 }  // namespace mech

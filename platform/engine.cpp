@@ -19,8 +19,9 @@ struct Finger {
   Vec2 pos{};
   ObjectId target{};
   ObjectId button{};
-  std::vector<uint64_t> captured;  // behaviours present at the down; only they hear the rest
+  std::vector<uint64_t> captured;  // behaviours that hear the rest of this hold
   uint64_t down_frame = 0;
+  uint64_t serials_seen = 0;  // behaviours of the target up to this serial were there before
 };
 
 class Pointers {
@@ -91,6 +92,7 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed), app
   tweens_ = std::make_unique<Tweens>(world_, log_, [this](ObjectId target, const std::string& method) {
     if (Object* o = world_.get(target)) send(*o, method);
   });
+  tweens_->set_taken([this](const Object& o) { return is_pressed(o); });
   chain_ = std::make_unique<ChainTweens>(world_);
   scheduler_ = std::make_unique<Scheduler>(world_, log_);
   pointers_ = std::make_unique<Pointers>();
@@ -285,6 +287,7 @@ void Engine::frame(double real_dt) {
       continue;
     }
     input_.set_pointer(f.pos, true);
+    join_hold(f, *o);
     for (uint64_t s : std::vector<uint64_t>(f.captured)) {
       Behaviour* b = world_.behaviour(s);
       if (b && b->live()) b->pointer_drag();
@@ -327,7 +330,7 @@ void Engine::input_phase() {
       // With multi-touch off only the first finger counts.
       if (!input_.multitouch() && !pointers_->fingers.empty()) continue;
       if (input_overlay && input_overlay(e)) continue;
-      pointers_->fingers.push_back({e.finger, true, p, {}, {}, {}, frame_});
+      pointers_->fingers.push_back({e.finger, true, p, {}, {}, {}, frame_, world_.last_serial()});
       f = &pointers_->fingers.back();
       input_.set_pointer(p, true);
       // The letterbox bars show no game: a finger there touches nothing, not even what waits
@@ -365,6 +368,10 @@ void Engine::input_phase() {
       if (!f) continue;
       f->pos = p;
       input_.set_pointer(p, false);
+      // What joined the hold since its last drag frame hears the release too.
+      Object* held = world_.get(f->target);
+      if (held && !held->destroy_pending() && held->active() && has_collider(*held)) join_hold(*f, *held);
+      f = pointers_->get(e.finger);
       const Finger done = *f;
       pointers_->drop(e.finger);
       Object* o = world_.get(done.target);
@@ -387,6 +394,29 @@ void Engine::input_phase() {
   }
   // Between events, the game reads the first held finger (or where the pointer was last).
   if (!pointers_->fingers.empty()) input_.set_pointer(pointers_->fingers.front().pos, true);
+}
+
+// A behaviour attached to an object while a finger holds it (a tool grabbed as it flies in gets
+// its drag tool on arrival) joins that hold: it hears the press now, as the finger stands, then
+// every drag frame and the release, as if it had been there at the down.
+void Engine::join_hold(Finger& f, Object& o) {
+  std::vector<uint64_t> joining;
+  for (auto& b : o.behaviours()) {
+    if (b->serial() <= f.serials_seen || !b->live()) continue;
+    joining.push_back(b->serial());
+  }
+  for (uint64_t s : joining) {
+    f.serials_seen = std::max(f.serials_seen, s);
+    f.captured.push_back(s);
+    Behaviour* b = world_.behaviour(s);
+    if (!b || !b->live()) continue;
+    if (!b->started()) {
+      b->mark_started();
+      b->start();
+      if (!b->live()) continue;
+    }
+    b->pointer_down();
+  }
 }
 
 // Lists walked in a phase stop at what existed when the phase began: what a callback adds runs

@@ -4,7 +4,8 @@
 //   1. input       back end poll; pointer down/up callbacks, button taps, press bindings
 //   2. start       start() of behaviours that have not started
 //   3. update      update() of live behaviours
-//   4. drag        pointer_drag() every frame while a pointer is held on an object
+//   4. drag        pointer_drag() every frame while a pointer is held on an object; a
+//                  behaviour attached to a held object joins the hold (hears down, drags, up)
 //   5. physics     fixed steps of 0.02 s game time: gravity, then trigger enter/stay/exit
 //   6. tweens      both tween facilities, then their completion calls
 //   7. scheduler   delayed calls and routines
@@ -50,6 +51,7 @@ struct EngineConfig {
 class Scheduler;
 class Physics;
 class Pointers;
+struct Finger;
 
 class Engine {
  public:
@@ -131,6 +133,7 @@ class Engine {
 
  private:
   void input_phase();
+  void join_hold(Finger& f, Object& o);
   void start_phase();
   void update_phase();
   void end_of_frame();

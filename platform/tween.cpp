@@ -96,6 +96,7 @@ struct Tweens::Impl {
     LoopType loop = LoopType::None;
     std::array<bool, 3> given{};
     bool has_speed = false, started = false, paused = false, dead = false, forward = true;
+    bool until_taken = false;  // a move that hands its object over to a finger that takes it
     float time = 1, speed = 0, delay = 0, elapsed = 0, duration = 0;
     Vec3 goal{};  // the target (amplitude for shake) on the given axes
     Vec3 from{}, to{};
@@ -125,7 +126,8 @@ struct Tweens::Impl {
 
   Impl(World& w, Log& l, CompleteFn c) : world(w), log(l), complete(std::move(c)) {}
 
-  void submit(Object& o, TweenKind kind, const TweenArgs& args);
+  std::function<bool(const Object&)> taken;
+  void submit(Object& o, TweenKind kind, const TweenArgs& args, bool until_taken = false);
   void parse(Request& r, Object& o, const TweenArgs& args);
   Vec3 current(const Object& o, TweenKind kind) const;
   void write(Object& o, const Request& r, Vec3 v) const;
@@ -205,8 +207,9 @@ void Tweens::Impl::parse(Request& r, Object& o, const TweenArgs& args) {
   std::sort(r.cold->args.begin(), r.cold->args.end(), [](const NormArg& a, const NormArg& b) { return a.key < b.key; });
 }
 
-void Tweens::Impl::submit(Object& o, TweenKind kind, const TweenArgs& args) {
+void Tweens::Impl::submit(Object& o, TweenKind kind, const TweenArgs& args, bool until_taken) {
   Request r;
+  r.until_taken = until_taken;
   r.seq = ++next_seq;
   r.obj = o.id();
   r.kind = kind;
@@ -352,6 +355,15 @@ Tweens::Tweens(World& world, Log& log, CompleteFn complete)
 Tweens::~Tweens() = default;
 
 void Tweens::move_to(Object& o, const TweenArgs& args) { impl_->submit(o, TweenKind::Move, args); }
+void Tweens::bring_in(Object& o, const TweenArgs& args) { impl_->submit(o, TweenKind::Move, args, true); }
+void Tweens::set_taken(std::function<bool(const Object&)> taken) { impl_->taken = std::move(taken); }
+
+bool Tweens::moving(ObjectId o) const {
+  if (!impl_->carried.contains(object_key(o))) return false;
+  for (const auto& r : impl_->requests)
+    if (r.obj == o && !r.dead && !r.paused && r.kind == TweenKind::Move) return true;
+  return false;
+}
 void Tweens::scale_to(Object& o, const TweenArgs& args) { impl_->submit(o, TweenKind::Scale, args); }
 void Tweens::rotate_to(Object& o, const TweenArgs& args) { impl_->submit(o, TweenKind::Rotate, args); }
 void Tweens::shake_rotation(Object& o, const TweenArgs& args) {
@@ -389,6 +401,15 @@ void Tweens::update(float dt) {
       continue;
     }
     if (r.paused || !o->active()) continue;
+    if (r.until_taken && m.taken && m.taken(*o)) {
+      // Taken on its way: the finger has it now. The move ends where the object stands, and
+      // the step that waits for its arrival runs, since it has arrived in the child's hand.
+      Impl::Cold& c = *r.cold;
+      if (!c.complete_method.empty() && c.complete_target)
+        m.completions.push_back({c.complete_target, std::move(c.complete_method)});
+      m.retire(r);
+      continue;
+    }
     float step = dt;
     if (!r.started) {
       r.delay -= step;

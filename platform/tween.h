@@ -63,6 +63,13 @@ class Tweens {
   ~Tweens();
 
   void move_to(Object& o, const TweenArgs& args);
+  // A move that brings a tool in only until the child takes it: on the first update in which
+  // a finger holds the object (see set_taken), the move ends where the object stands and its
+  // completion is called at once, as on arrival. Otherwise a move like move_to.
+  void bring_in(Object& o, const TweenArgs& args);
+  void set_taken(std::function<bool(const Object&)> taken);
+  // Whether the object has a move that is running or waiting out its delay (not paused).
+  bool moving(ObjectId o) const;
   void scale_to(Object& o, const TweenArgs& args);
   void rotate_to(Object& o, const TweenArgs& args);
   void shake_rotation(Object& o, const TweenArgs& args);

@@ -46,6 +46,7 @@ class World {
   void index_behaviour(Behaviour& b);
   void unindex_behaviour(uint64_t serial);
   uint64_t next_serial() { return ++serial_; }
+  uint64_t last_serial() const { return serial_; }  // serials only grow: later = attached later
 
   // Shared materials: their texture offset, by name.
   std::unordered_map<std::string, Vec2> material_offsets;

@@ -254,7 +254,9 @@ TEST(Pointer, EqualOrderPicksTheNearestCentre) {
   EXPECT_FALSE(r.logged("left down"));
 }
 
-TEST(Pointer, BehaviourAttachedWhileHeldWaitsForTheNextPress) {
+// A tool grabbed as it flies in gets its drag behaviour on arrival: the behaviour joins the
+// hold, hears the press on the next drag frame, every drag after it and the release.
+TEST(Pointer, BehaviourAttachedWhileHeldJoinsTheHold) {
   Rig r;
   Object& o = box_object(r.engine, "tool", {0, 0});
   r.frames(1);
@@ -262,13 +264,26 @@ TEST(Pointer, BehaviourAttachedWhileHeldWaitsForTheNextPress) {
   r.frames(1);
   auto* p = o.add<Probe>();
   r.frames(3);
+  EXPECT_TRUE(r.logged("tool down"));
+  EXPECT_EQ(p->drags, 3);
+  r.up({0, 0});
+  r.frames(1);
+  EXPECT_TRUE(r.logged("tool up"));
+}
+
+// Attached and let go before any drag frame came: it still hears the press and the release.
+TEST(Pointer, BehaviourAttachedJustBeforeTheReleaseHearsIt) {
+  Rig r;
+  Object& o = box_object(r.engine, "tool", {0, 0});
+  r.frames(1);
+  r.down({0, 0});
+  r.frames(1);
+  auto* p = o.add<Probe>();
   r.up({0, 0});
   r.frames(1);
   EXPECT_EQ(p->drags, 0);
-  EXPECT_FALSE(r.logged("tool up"));
-  r.down({0, 0});
-  r.frames(2);
-  EXPECT_EQ(p->drags, 1);
+  EXPECT_TRUE(r.logged("tool down"));
+  EXPECT_TRUE(r.logged("tool up"));
 }
 
 TEST(Pointer, RemovedBehaviourOrColliderEndsTheDragQuietly) {

@@ -578,3 +578,32 @@ TEST_F(TweenTest, ShakeIsDeterministic) {
 }
 
 }  // namespace
+
+// A tool brought in stops where a finger takes it, and the step that waits for its arrival
+// runs then; the plain move beside it goes on. Untaken, a bring-in is an ordinary move.
+TEST_F(TweenTest, BringInEndsWhereTheToolIsTakenAndCompletesThen) {
+  Object& tool = make("tool");
+  Object& card = make("card");
+  const Object* held = nullptr;
+  tweens.set_taken([&held](const Object& o) { return &o == held; });
+  tweens.bring_in(tool, {{"x", 8}, {"easetype", "linear"}, {"oncomplete", "arrived"}, {"oncompletetarget", &tool}});
+  tweens.move_to(card, {{"x", 8}, {"easetype", "linear"}, {"oncomplete", "arrived"}, {"oncompletetarget", &card}});
+  run(0.5f);
+  held = &tool;
+  tool.set_position({3, 0, 0});  // the finger's drag moved it
+  run(0.125f);
+  EXPECT_EQ(tool.position().x, 3.0f);
+  EXPECT_EQ(calls, std::vector<std::string>{"tool.arrived"});
+  EXPECT_FALSE(tweens.moving(tool.id()));
+  EXPECT_TRUE(tweens.moving(card.id()));
+  run(0.5f);
+  EXPECT_EQ(tool.position().x, 3.0f);
+  EXPECT_EQ(card.position().x, 8.0f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"tool.arrived", "card.arrived"}));
+
+  held = nullptr;
+  tweens.bring_in(tool, {{"x", -2}, {"time", 0.5}, {"oncomplete", "back"}, {"oncompletetarget", &tool}});
+  run(0.5f);
+  EXPECT_EQ(tool.position().x, -2.0f);
+  EXPECT_EQ(calls.back(), "tool.back");
+}

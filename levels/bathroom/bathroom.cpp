@@ -45,7 +45,7 @@ void bathroom::reflect(eng::Reflect<bathroom>& r) {
   r.method("dustarrow", &bathroom::dustarrow);
 }
 
-void bathroom::move(const char* name, float x, float y, float time, float delay, const char* then) {
+void bathroom::move(const char* name, float x, float y, float time, float delay, const char* then, bool until_taken) {
   eng::Object* o = need(engine(), name);
   if (!o) return;
   eng::TweenArgs args{{"x", x}, {"y", y}, {"time", time}, {"easetype", "easeInBounce"}};
@@ -54,7 +54,10 @@ void bathroom::move(const char* name, float x, float y, float time, float delay,
     args.push_back({"oncomplete", then});
     args.push_back({"oncompletetarget", &object()});
   }
-  engine().tweens().move_to(*o, args);
+  if (until_taken)
+    engine().tweens().bring_in(*o, args);
+  else
+    engine().tweens().move_to(*o, args);
 }
 
 void bathroom::turn(const char* name, float z, float time, const char* then) {
@@ -89,6 +92,11 @@ void take_drag(eng::Engine& e, const char* tool) {
 bool has_drag(eng::Engine& e, const char* tool) {
   eng::Object* o = need(e, tool);
   return o && o->get<DragBrush1>();
+}
+
+bool held(eng::Engine& e, const char* tool) {
+  eng::Object* o = need(e, tool);
+  return o && e.is_pressed(*o);
 }
 
 // The ad manager may be missing (the level started on its own); then no advert is asked for.
@@ -174,7 +182,7 @@ void bathroom::dust() {
   mech::stop_sound(engine(), "rubsound");
   move("spunch", -10.688086f, -1.373046f, 0.5f);
   move("spray", -10.719394f, -2.247011f, 1);
-  move("shower", 2.940339f, 1.014076f, 1.5f, 1, "adding_drag2");
+  move("shower", 2.940339f, 1.014076f, 1.5f, 1, "adding_drag2", true);
 }
 
 void bathroom::adding_drag2() {
@@ -182,6 +190,8 @@ void bathroom::adding_drag2() {
   give_drag(engine(), "shower");
   // The new tool pulses: take me.
   mech::pulse(engine(), "shower");
+  // Taken as it came in: its press came before it could run water, so the water starts now.
+  if (held(engine(), "shower")) startpartical();
 }
 
 void bathroom::startpartical() {
@@ -235,7 +245,7 @@ void bathroom::adding_drag1() {
 void bathroom::floorshower() {
   mech::stop_sound(engine(), "rubsound");
   hide_arrow(engine());
-  move("floorshower", 2.940339f, 1.014076f, 1.5f, 1, "floorshower_drag");
+  move("floorshower", 2.940339f, 1.014076f, 1.5f, 1, "floorshower_drag", true);
   move("spray", -1.681486f, -4.924832f, 1);
   move("spunch", -1.681486f, -4.924832f, 1);
 }
@@ -243,6 +253,7 @@ void bathroom::floorshower() {
 void bathroom::floorshower_drag() {
   give_drag(engine(), "floorshower");
   mech::pulse(engine(), "floorshower");
+  if (held(engine(), "floorshower")) startpartical2();  // as adding_drag2
 }
 
 void bathroom::startpartical2() {

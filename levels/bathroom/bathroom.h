@@ -62,7 +62,9 @@ class bathroom : public eng::Behaviour {
  private:
   // Every move and turn of this level: world coordinates, z kept, easeInBounce, no loop; `then`
   // is called on this script when it completes.
-  void move(const char* name, float x, float y, float time, float delay = 0, const char* then = nullptr);
+  // until_taken: a tool flying in stops where the child takes it (Tweens::bring_in).
+  void move(const char* name, float x, float y, float time, float delay = 0, const char* then = nullptr,
+            bool until_taken = false);
   void turn(const char* name, float z, float time, const char* then = nullptr);
 
   unsigned shards_gone_ = 0;  // bit n-1 set: shard n has been taken away

@@ -40,7 +40,7 @@ void bedroom::reflect(eng::Reflect<bedroom>& r) {
   r.method("chalaga", &bedroom::chalaga);
 }
 
-void bedroom::move(const char* name, float x, float y, float delay, const char* then) {
+void bedroom::move(const char* name, float x, float y, float delay, const char* then, bool until_taken) {
   eng::Object* o = need(engine(), name);
   if (!o) return;
   eng::TweenArgs args{{"x", x}, {"y", y}, {"time", 1}, {"easetype", "easeInBounce"}};
@@ -49,7 +49,10 @@ void bedroom::move(const char* name, float x, float y, float delay, const char* 
     args.push_back({"oncomplete", then});
     args.push_back({"oncompletetarget", &object()});
   }
-  engine().tweens().move_to(*o, args);
+  if (until_taken)
+    engine().tweens().bring_in(*o, args);
+  else
+    engine().tweens().move_to(*o, args);
 }
 
 namespace {
@@ -111,7 +114,7 @@ void bedroom::Carpet_cleaning() {
   move("arrow", 1.88f, 1.83f);
   attach(engine(), "arrow", "ArrowEffect");
   move("cleaning_carpet", 0, 0);
-  move("vacume", 1.447461f, 0.05317974f, 1, "Vaccume_drag");
+  move("vacume", 1.447461f, 0.05317974f, 1, "Vaccume_drag", true);
 }
 
 void bedroom::Vaccume_drag() {
@@ -138,7 +141,7 @@ void bedroom::walldust() {
   move("arrow", 4.17f, 1.96f);
   mech::set_white(engine(), "arrow", 1);
   mech::pulse(engine(), "arrow");
-  move("towel", 4.235645f, -0.3038228f, 0, "towel_drag");
+  move("towel", 4.235645f, -0.3038228f, 0, "towel_drag", true);
   mech::pulse(engine(), "towel");
 }
 

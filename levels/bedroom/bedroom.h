@@ -51,5 +51,6 @@ class bedroom : public eng::Behaviour {
 
  private:
   // Every move of this level: to world (x, y), z kept, 1 s, easeInBounce, no loop.
-  void move(const char* name, float x, float y, float delay = 0, const char* then = nullptr);
+  // until_taken: a tool flying in stops where the child takes it (Tweens::bring_in).
+  void move(const char* name, float x, float y, float delay = 0, const char* then = nullptr, bool until_taken = false);
 };

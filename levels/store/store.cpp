@@ -384,7 +384,7 @@ void store::add_screwdrag() {
   slide(*this, "arrow", {-3.36f, 2.65f});
   mech::turn(*this, "arrow", 90);
   // The screwdriver waits out of reach until it flies in, a second after the close-up.
-  slide(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
+  mech::bring_in(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
   if (eng::Object* s = need(engine(), "screwdriver")) s->add<store_drag1>();
   mech::pulse(engine(), "nut1");
   GameManager::Instance().boolnut1 = true;
@@ -462,7 +462,7 @@ void store::front() {
 }
 
 void store::calltowel() {
-  slide(*this, "towel", {2.765484f, -0.1103883f});
+  mech::bring_in(*this, "towel", {2.765484f, -0.1103883f});
   mech::pulse(engine(), "dust");
   if (eng::Object* t = need(engine(), "towel")) t->add<store_drag1>();
 }
@@ -475,7 +475,7 @@ void store::frontwapsi() {
 
 void store::screwback() {
   slide(*this, "arrow", {-3.36f, 2.65f});
-  slide(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
+  mech::bring_in(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
   if (eng::Object* s = need(engine(), "screwdriver")) s->add<store_drag1>();
   // The nut's pulse was frozen in the first pass; asked for again, it stays frozen.
   mech::pulse(engine(), "nut1");
@@ -505,7 +505,7 @@ void store::cleanwindow() {
 }
 
 void store::windowtowel() {
-  slide(*this, "windowtowel", {-3.05f, -0.2491617f});
+  mech::bring_in(*this, "windowtowel", {-3.05f, -0.2491617f});
   if (eng::Object* t = need(engine(), "windowtowel")) t->add<store_drag1>();
 }
 
@@ -515,7 +515,7 @@ void store::shower() {
 }
 
 void store::showshower() {
-  slide(*this, "shower", {-3.509552f, 0.701911f});
+  mech::bring_in(*this, "shower", {-3.509552f, 0.701911f});
   if (eng::Object* s = need(engine(), "shower")) s->add<store_drag1>();
   mech::stop_particles(engine(), "partical");
 }
