@@ -30,6 +30,10 @@ void Behaviour::start_routine(Routine r) { engine_->start_routine(*this, std::mo
 bool Behaviour::call(std::string_view method, const int* arg) {
   const MethodFn* fn = class_->method(method);
   if (!fn) return false;
+  for (size_t i = 0, n = object_->behaviours().size(); i < n; ++i) {
+    Behaviour& other = *object_->behaviours()[i];
+    if (&other != this && other.live()) other.sibling_called(method);
+  }
   (*fn)(*this, arg);
   return true;
 }

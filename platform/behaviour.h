@@ -52,6 +52,10 @@ class Behaviour {
   virtual void trigger_enter_2d(const Contact&) {}
   virtual void trigger_stay_2d(const Contact&) {}
   virtual void trigger_exit_2d(const Contact&) {}
+  // A finger went down anywhere, before what it touches hears it (see Engine::watch_touches).
+  virtual void touch_began() {}
+  // Another behaviour of this object is about to run `method`, called by name (a step).
+  virtual void sibling_called(std::string_view) {}
 
   Object& object() const { return *object_; }
   Engine& engine() const { return *engine_; }

@@ -201,6 +201,11 @@ void Engine::start_routine(Behaviour& b, Routine r) {
   scheduler_->start(b.serial(), std::move(r), frame_, time_, real_time_);
 }
 
+void Engine::watch_touches(Behaviour& b) {
+  if (std::find(touch_watchers_.begin(), touch_watchers_.end(), b.serial()) == touch_watchers_.end())
+    touch_watchers_.push_back(b.serial());
+}
+
 bool Engine::is_pressed(const Object& o) const {
   for (const Finger& f : pointers_->fingers)
     if (f.held && f.target == o.id()) return true;
@@ -330,6 +335,9 @@ void Engine::input_phase() {
       // With multi-touch off only the first finger counts.
       if (!input_.multitouch() && !pointers_->fingers.empty()) continue;
       if (input_overlay && input_overlay(e)) continue;
+      std::erase_if(touch_watchers_, [this](uint64_t s) { return !world_.behaviour(s); });
+      for (uint64_t s : std::vector<uint64_t>(touch_watchers_))
+        if (Behaviour* b = world_.behaviour(s); b && b->live()) b->touch_began();
       pointers_->fingers.push_back({e.finger, true, p, {}, {}, {}, frame_, world_.last_serial()});
       f = &pointers_->fingers.back();
       input_.set_pointer(p, true);

@@ -122,6 +122,9 @@ class Engine {
   bool is_pressed(const Object& o) const;
   // What a finger going down at this world point would hit now (null: nothing).
   Object* object_at(Vec2 world) const;
+  // The behaviour hears touch_began() whenever a finger goes down on the game, before the
+  // object it hits does; it stops hearing it when it is removed or its object goes.
+  void watch_touches(Behaviour& b);
   // Blocks pointer events (a full-screen ad is up); the overlay sees them instead.
   std::function<bool(const PointerEvent&)> input_overlay;
   // Called once a frame after the scheduler (the ads SDK's event delivery hooks in here).
@@ -166,6 +169,7 @@ class Engine {
   std::string scene_;
   std::optional<std::string> pending_scene_;
   std::vector<PointerEvent> held_ups_;  // releases that came while paused, for the next frame
+  std::vector<uint64_t> touch_watchers_;  // serials of behaviours that hear every touch
 };
 
 }  // namespace eng
