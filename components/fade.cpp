@@ -1,11 +1,14 @@
 #include "components/fade.h"
 
+#include "components/drag_time.h"
+
 #include "components/scene_ops.h"
 
 namespace mech {
 
 bool fade_spots(eng::Engine& e, eng::Vec3 at, std::span<const DirtSpot> spots, float step) {
   bool hit = false;
+  step *= drag_steps(e);
   for (const DirtSpot& s : spots) {
     if (!s.region.contains(at)) continue;
     hit = true;

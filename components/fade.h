@@ -6,7 +6,8 @@
 //   const mech::DirtSpot spots[] = {{kRegion1, &alpha, "carpet_dust1"}, ...};
 //   if (mech::fade_spots(engine(), pos, spots, 0.015f) && mech::all_gone(spots)) done();
 //
-// The step is per frame, as the game has always cleaned: the speed follows the frame rate.
+// The step is per drag frame at 60 frames a second; at other rates it is scaled by the frame's
+// length (drag_time.h), so the dirt takes the same time to go.
 #pragma once
 #include <span>
 
@@ -21,7 +22,7 @@ struct DirtSpot {
   const char* sprite;  // the dirt sprite, over the clean picture
 };
 
-// For every spot whose region holds `at`, in order: counter -= step and the sprite's colour
+// For every spot whose region holds `at`, in order: counter -= step x drag_steps(e) and the sprite's colour
 // becomes white with the counter as alpha. True when at least one spot was under the tool.
 bool fade_spots(eng::Engine& e, eng::Vec3 at, std::span<const DirtSpot> spots, float step);
 

@@ -1,5 +1,7 @@
 #include "components/scrub.h"
 
+#include "components/drag_time.h"
+
 #include "components/scene_ops.h"
 
 namespace mech {
@@ -11,6 +13,7 @@ void rub_fade(eng::Object& dirt, float& counter, float step) {
 
 bool scrub(eng::Engine& e, eng::Vec3 at, const ScrubSpot& spot, float step) {
   if (!spot.region.contains(at)) return false;
+  step *= drag_steps(e);
   *spot.dirt -= step;
   *spot.foam += step;
   set_white(e, spot.dirt_sprite, *spot.dirt);
@@ -20,7 +23,7 @@ bool scrub(eng::Engine& e, eng::Vec3 at, const ScrubSpot& spot, float step) {
 
 void lather(eng::Engine& e, float& foam, const char* sprite, float step, float cap) {
   if (foam > cap) return;
-  foam += step;
+  foam += step * drag_steps(e);
   set_white(e, sprite, foam);
 }
 

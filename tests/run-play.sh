@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs one play script headless in a fresh data directory: run-play.sh TIDYHOME SCRIPT DATA_DIR
+# Runs one play script headless in a fresh data directory:
+#   run-play.sh TIDYHOME SCRIPT DATA_DIR [GAME OPTION...]   (e.g. --fps 30)
 set -euo pipefail
 bin=$(realpath "$1") script=$(realpath "$2") data=$3
+shift 3
 rm -rf "$data"
 mkdir -p "$data"
 data=$(realpath "$data")
@@ -20,7 +22,7 @@ if grep -q '^# needs: promo-server' "$script"; then
   for _ in $(seq 200); do [ -s "$data/promo-port" ] && break; sleep 0.05; done
   [ -s "$data/promo-port" ] || { echo "run-play.sh: the promotion server did not start" >&2; exit 1; }
   status=0
-  "$bin" --headless --play "$script" --data-dir "$data" --promo-url "http://127.0.0.1:$(cat "$data/promo-port")" || status=$?
+  "$bin" --headless --play "$script" --data-dir "$data" --promo-url "http://127.0.0.1:$(cat "$data/promo-port")" "$@" || status=$?
   exit "$status"
 fi
-exec "$bin" --headless --play "$script" --data-dir "$data"
+exec "$bin" --headless --play "$script" --data-dir "$data" "$@"

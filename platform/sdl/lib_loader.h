@@ -18,7 +18,8 @@ namespace sdl {
   X(Mix_Init) X(Mix_Quit) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_LoadWAV)    \
   X(Mix_FreeChunk) X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayChannel) X(Mix_PlayMusic) X(Mix_Playing) \
   X(Mix_PlayingMusic) X(Mix_HaltChannel) X(Mix_HaltMusic) X(Mix_GroupAvailable) X(Mix_Volume)          \
-  X(Mix_VolumeMusic) X(Mix_Pause) X(Mix_Resume) X(Mix_PauseMusic) X(Mix_ResumeMusic)
+  X(Mix_VolumeMusic) X(Mix_Pause) X(Mix_Resume) X(Mix_PauseMusic) X(Mix_ResumeMusic) X(Mix_SetPostMix) \
+  X(Mix_QuerySpec)
 
 #define TIDY_TTF_FUNCTIONS(X)                                                                            \
   X(TTF_Init) X(TTF_Quit) X(TTF_OpenFont) X(TTF_CloseFont) X(TTF_SetFontSize) X(TTF_SetFontStyle)      \

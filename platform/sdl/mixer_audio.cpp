@@ -31,8 +31,25 @@ void MixerAudio::open_device() {
   } else if (mix_) {
     audio_subsystem_ = true;
     mix_->Mix_Init(MIX_INIT_OGG);
-    if (mix_->Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) why = Mix_GetError();
+    // Mixed in float, so overlapping effects add up past full scale without clipping; the
+    // limiter brings the sum back under it before the device converts it.
+    if (mix_->Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) why = Mix_GetError();
     else open_ = true;
+  }
+  if (open_) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (mix_->Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_F32SYS && channels > 0) {
+      limiter_ = std::make_unique<Limiter>(rate);
+      mix_channels_ = channels;  // before the audio thread can read it
+      mix_->Mix_SetPostMix(
+          [](void* self, Uint8* stream, int len) {
+            auto* me = static_cast<MixerAudio*>(self);
+            const int frames = len / static_cast<int>(sizeof(float)) / me->mix_channels_;
+            me->limiter_->process(reinterpret_cast<float*>(stream), frames, me->mix_channels_);
+          },
+          this);
+    }
   }
   if (!open_) {
     log_.info("audio: no sound device (" + why + "), running silently");
@@ -61,6 +78,7 @@ MixerAudio::~MixerAudio() {
   if (open_) {
     mix_->Mix_HaltChannel(-1);
     mix_->Mix_HaltMusic();
+    mix_->Mix_SetPostMix(nullptr, nullptr);
     for (auto& [path, c] : chunks_)
       if (c) mix_->Mix_FreeChunk(c);
     for (auto& [path, m] : musics_)

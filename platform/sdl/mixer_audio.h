@@ -6,7 +6,8 @@
 //   key. More channels are allocated when all are busy.
 // - One music stream at a time (SDL_mixer's rule): playing music replaces the current music;
 //   it loops when the source loops.
-// - Volume 0..1 maps to 0..128 (MIX_MAX_VOLUME).
+// - Volume 0..1 maps to 0..128 (MIX_MAX_VOLUME). The mix is made in float and limited
+//   (limiter.h), so sounds that overlap never clip.
 // - Paused (the game is in the background): every channel and the music stop where they are,
 //   and a sound started meanwhile starts paused; resuming lets them all go on.
 // - No sound device (SDL_AUDIODRIVER=dummy is a device; a failing one is not): one info line
@@ -17,12 +18,14 @@
 // - A file that cannot be decoded is reported once; a missing or unreadable one is not reported
 //   here, the engine's audio system already does that when the clip is first played.
 #pragma once
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sdl/limiter.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -71,6 +74,8 @@ class MixerAudio : public eng::AudioOut {
 
   eng::Log& log_;
   const MixerApi* mix_ = nullptr;  // SDL_mixer, opened with the device
+  std::unique_ptr<Limiter> limiter_;  // on the mix, in the audio thread (limiter.h)
+  int mix_channels_ = 2;
   bool tried_ = false;  // the device has been opened, or found missing
   bool open_ = false;
   std::vector<Pending> pending_;
