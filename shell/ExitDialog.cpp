@@ -7,8 +7,18 @@ TIDY_REGISTER(ExitDialog);
 
 void ExitDialog::start() { exitcheck = true; }
 
+void ExitDialog::place_dim() {
+  eng::Object* dim = engine().find("exitdim");
+  if (!dim) return;
+  const eng::Vec3 at = open_ ? eng::Vec3{0, 0, 0} : eng::Vec3{10, 0, 0};  // the dialog's rest
+  dim->set_position({at.x, at.y, dim->position().z});
+}
+
 void ExitDialog::update() {
+  place_dim();
   if (!engine().input().back_down() || !exitcheck) return;
+  open_ = true;
+  place_dim();
   // A second press while the dialog is in only repeats the same move, which the tween
   // facility drops.
   engine().tweens().move_to(object(), {{"position", eng::Vec3{0, 0, 0}}, {"time", 0.3}, {"delay", 0},
@@ -24,6 +34,8 @@ void ExitDialog::BtnYes() {
 }
 
 void ExitDialog::BtnNo() {
+  open_ = false;
+  place_dim();
   shell::set_button(*this, "Play", true);
   engine().tweens().move_to(object(), {{"position", eng::Vec3{10, 0, 0}}, {"time", 0.3}, {"delay", 0},
                                        {"easetype", "easeOutQuad"}});

@@ -23,4 +23,10 @@ class ExitDialog : public eng::Behaviour {
   void BtnYes();
   // The dialog's no button: slide out, buttons back.
   void BtnNo();
+
+ private:
+  // The dim ("exitdim", a child) stands over the whole view while the dialog is open, at once
+  // and not sliding in with the card; closed, it waits off screen with the dialog.
+  void place_dim();
+  bool open_ = false;
 };

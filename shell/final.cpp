@@ -20,7 +20,7 @@ void final::showbtns() {
     home->add<ScaleBtnEffect>();
   }
   if (eng::Object* again = shell::need(*this, "replay")) {
-    engine().tweens().move_to(*again, {{"x", -0.6418736}, {"y", -2.536228}, {"time", 1}, {"delay", 0.5},
+    engine().tweens().move_to(*again, {{"x", -0.6418736}, {"y", -2.3}, {"time", 1}, {"delay", 0.5},
                                        {"easetype", "easeInBounce"}, {"looptype", "none"}});
     again->add<ScaleBtnEffect>();
   }

@@ -73,7 +73,7 @@ TEST(FinalScene, ButtonsDropInAndPulseAndLeadHomeOrToTheSelection) {
   EXPECT_NEAR(home.position().y, -1.629293f, 1e-4);
   r.frames(24);  // 0.5 s delay + 1 s
   EXPECT_NEAR(replay.position().x, -0.6418736f, 1e-4);
-  EXPECT_NEAR(replay.position().y, -2.536228f, 1e-4);
+  EXPECT_NEAR(replay.position().y, -2.3f, 1e-4);
   EXPECT_NE(r.engine.find("blink")->get<BlinkEffect>(), nullptr);  // from the scene data
 
   final& f = *r.engine.find("Final")->get<final>();

@@ -195,7 +195,7 @@ TEST(StoreShower, ShowmainComesWhenBothHalvesAreRinsedAndNotBefore) {
   }
   EXPECT_EQ(right, 250);
   s.r.frames(70);  // showmain: the next button comes in
-  EXPECT_NEAR(s.at("next").position().x, 3.776878f, 1e-4);
+  EXPECT_NEAR(s.at("next").position().x, 2.75f, 1e-4);
 }
 
 // The window is rinsed while the child still holds the shower: the tool is gone, so no release

@@ -99,6 +99,9 @@ bool held(eng::Engine& e, const char* tool) {
   return o && e.is_pressed(*o);
 }
 
+// Where a tapped shard ends: inside the mirror close-up's bin, just under its rim.
+constexpr eng::Vec2 kBin{-3.75f, -2.35f};
+
 // The ad manager may be missing (the level started on its own); then no advert is asked for.
 MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
 
@@ -295,13 +298,14 @@ void bathroom::removeglass(int n) {
   shards_gone_ |= bit;
   glasscount += 1;
   const std::string shard = "mirror" + std::to_string(n);
-  if (n == 1) {
-    move(shard.c_str(), -6.47f, -4.22f, 1);
-    mech::play_sound(engine(), "mirrorsound");
-  } else {
-    mech::play_sound(engine(), "mirrorsound");
-    move(shard.c_str(), -6.47f, -4.22f, 1);
+  // Into the bin: it flies to the bin's mouth, shrinking to fit, and sinks behind its front.
+  // Its button goes, so that a shard lying in the bin is not taken for one still to clear.
+  mech::play_sound(engine(), "mirrorsound");
+  move(shard.c_str(), kBin.x, kBin.y, 1);
+  if (eng::Object* o = need(engine(), shard)) {
+    engine().tweens().scale_to(*o, {{"x", 0.3}, {"y", 0.3}, {"time", 1}, {"easetype", "easeInBounce"}});
   }
+  mech::set_button(engine(), shard, false);
   engine().log().info("glasscount" + eng::str(glasscount));
   if (glasscount == 4) invoke("shownewglass", 1);
 }
@@ -312,7 +316,7 @@ void bathroom::levelcomplete() {
   mech::celebrate(engine(), "Gj1");
   move("mirror", -8.216949f, 0.08027878f, 1, 1);
   move("newmirror", -8.216949f, 0.08027878f, 1, 1);
-  move("next", 3.87f, -2.62f, 1, 1.5f);
+  move("next", 3.9f, -2.45f, 1, 1.5f);  // wholly above the bottom edge
   mech::pulse(engine(), "next");
   // The room is done: the store room is open from now on, even if the game is closed before
   // the next button is tapped.

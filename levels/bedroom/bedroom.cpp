@@ -193,11 +193,17 @@ void bedroom::chair_drag() {
 
 void bedroom::set_wood() { move("part1", 0.46f, 2.02f, 0, "stop_scale1"); }
 
-void bedroom::stop_scale1() { mech::stop_pulse(engine(), "part1"); }
+void bedroom::stop_scale1() {
+  mech::stop_pulse(engine(), "part1");
+  mech::set_visible(engine(), "gap1", false);  // the seated part hides its outline
+}
 
 void bedroom::set_wood2() { move("part2", 0.3849657f, 1.315345f, 0, "stop_scale2"); }
 
-void bedroom::stop_scale2() { mech::stop_pulse(engine(), "part2"); }
+void bedroom::stop_scale2() {
+  mech::stop_pulse(engine(), "part2");
+  mech::set_visible(engine(), "gap2", false);  // the seated part hides its outline
+}
 
 void bedroom::set_wood3() {
   move("part3", 0.385695f, 0.6631343f, 0, "stop_scale3");
@@ -206,6 +212,7 @@ void bedroom::set_wood3() {
 
 void bedroom::stop_scale3() {
   mech::stop_pulse(engine(), "part3");
+  mech::set_visible(engine(), "gap3", false);  // the seated part hides its outline
   invoke("hammer_left", 1);
 }
 
@@ -254,7 +261,7 @@ void bedroom::Cmplete_level() {
 
 void bedroom::next_level() {
   mech::set_white(engine(), "arrow", 0);
-  move("next_level", 4.055728f, -2.565412f);
+  move("next_level", 2.2f, -2.45f);  // on the floor, clear of the mended chair
   attach(engine(), "next_level", "ScaleBtnEffect");
   GameManager::Instance().chair_count = 1.0f;
   // The room is done: the kitchen is unlocked now, so closing the game on this last screen keeps it.

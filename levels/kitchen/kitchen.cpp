@@ -392,7 +392,7 @@ void kitchen::awayjug() {
 
 void kitchen::complete() {
   slide(*this, "washing", kPutAway, "spunchdestroy");
-  slide(*this, "next", {3.03f, -2.67f});
+  slide(*this, "next", {1.6f, -2.35f});  // on the floor, clear of the full basket
   mech::pulse(engine(), "next");
   if (ads()) ads()->ShowInterstitialInGame();
 }

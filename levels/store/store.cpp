@@ -134,8 +134,8 @@ struct Chemical {
 const Chemical kChemicals[] = {
     {"chemicalc", {-3.72f, 0.39f}, "chemicalceffect", std::nullopt},
     {"chemicalb", {-1.65f, 1.21f}, "chemicalbeffect", std::nullopt},
-    {"chemicalf1", {-2.24f, 1.36f}, "chemicalf1effect", std::nullopt},
-    {"chemicalf2", {-0.94f, 1.28f}, "chemicalf2effect", eng::Vec2{0.9f, 0.85f}},
+    {"chemicalf1", {-2.4f, 1.36f}, "chemicalf1effect", std::nullopt},
+    {"chemicalf2", {-0.94f, 1.22f}, "chemicalf2effect", eng::Vec2{0.8f, 0.7f}},
 };
 
 // The six pieces of clothing, put away one after another: where each goes, the next one offered
@@ -538,7 +538,7 @@ void store::showmain() {
   mech::play_sound(engine(), "Gj4");
   slide(*this, "shower", {-7.0191042f, 0.701911f});
   slide(*this, "clean_window", {-10.15345f, -0.08288519f});
-  slide(*this, "next", {3.776878f, -2.701387f});
+  slide(*this, "next", {2.75f, -2.45f});  // on the floor, clear of the box
   mech::pulse(engine(), "next");
   GameManager::Instance().reset_store();
   // The window in the room is clean now too.
