@@ -555,3 +555,32 @@ TEST(Pointer, TheLetterboxBarsTouchNothing) {
   r.frames(1);
   EXPECT_TRUE(r.logged("shown down"));
 }
+
+// What the idle hint relies on: a watcher hears every touch before the touched object does, and
+// a behaviour hears a step called by name on its object before the step runs.
+class Watcher : public Behaviour {
+ public:
+  static constexpr const char* kClassName = "Watcher";
+  static void reflect(Reflect<Watcher>&) {}
+  void start() override { engine().watch_touches(*this); }
+  void touch_began() override { engine().log().info("watcher touch"); }
+  void sibling_called(std::string_view m) override { engine().log().info("watcher sees " + std::string(m)); }
+};
+TIDY_REGISTER(Watcher);
+
+TEST(Pointer, TouchWatchersAndStepWatchersHearFirst) {
+  Rig r;
+  Object& o = box_object(r.engine, "tool", {0, 0});
+  o.add<Probe>();
+  Object& level = r.engine.create("level");
+  level.add<Probe>();
+  level.add<Watcher>();
+  r.frames(1);
+  r.tap({3, 3});  // nothing there: still a touch
+  r.tap({0, 0});
+  r.engine.send("level", "ping");
+  std::vector<std::string> seen;
+  for (const std::string& l : r.lines)
+    if (l.starts_with("watcher") || l == "tool down" || l == "level ping") seen.push_back(l);
+  EXPECT_EQ(seen, (std::vector<std::string>{"watcher touch", "watcher touch", "tool down", "watcher sees ping", "level ping"}));
+}

@@ -5,6 +5,8 @@
 #   2. tidyhome itself: opens its window on the main menu, stops after N frames and writes its
 #      last frame as a PNG; then runs a short play script there in the window (the back key opens
 #      the exit dialog, "no" closes it).
+#   3. the sound of the whole bedroom, written by SDL's disk audio driver, never reaches full
+#      scale (overlapping effects are limited, not clipped).
 # Usage: window_smoke_test.sh UNIT_TESTS TIDYHOME. Exit 77 (skipped) without Xvfb.
 set -uo pipefail
 tests=$1 app=$2
@@ -88,6 +90,34 @@ for run in frames play; do
     echo "ok: $run run, last frame $size"
   fi
 done
+# The sound of the whole bedroom, played in the window and written by SDL's disk audio driver
+# (32-bit float, as the mixer mixes): the chair's parts and the hammer over the praise used to
+# add up past full scale and clip. With the limiter no sample reaches it.
+if [[ $scene == "main menu" ]]; then
+  mkdir -p "$tmp/mix/docs/screenshots"
+  out=$(cd "$tmp/mix" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/mix/sound.raw" \
+    xvfb "$app" --window 640x360 --play "$here/scenarios/bedroom_full.play" --data-dir "$tmp/mix/data" 2>&1)
+  rc=$?
+  verdict=$(python3 - "$tmp/mix/sound.raw" <<'PY'
+import array, sys
+data = open(sys.argv[1], 'rb').read() if __import__('os').path.exists(sys.argv[1]) else b''
+a = array.array('f'); a.frombytes(data[:len(data) // 4 * 4])
+clipped = sum(1 for x in a if abs(x) >= 1.0)
+peak = max((abs(x) for x in a), default=0.0)
+print(f"{len(a)} {clipped} {peak:.4f}")
+PY
+)
+  read -r samples clipped peak <<<"$verdict"
+  if [[ $rc -ne 0 ]]; then
+    echo "FAIL: the bedroom in a window with disk audio exited with $rc:"; echo "$out" | tail -20; failed=1
+  elif [[ ${samples:-0} -lt 44100 ]]; then
+    echo "FAIL: the disk audio driver wrote no sound (${samples:-0} samples)"; failed=1
+  elif [[ $clipped -ne 0 ]]; then
+    echo "FAIL: $clipped of $samples samples of the bedroom's sound reach full scale (peak $peak)"; failed=1
+  else
+    echo "ok: the bedroom's sound, $samples samples, peak $peak, none at full scale"
+  fi
+fi
 # Without --data-dir: the saves go to XDG_DATA_HOME (empty here, so ~/.local/share), the picture
 # cache to XDG_CACHE_HOME, and a cache left beside the saves by an earlier version is removed.
 if [[ $scene == "main menu" ]]; then
