@@ -90,6 +90,8 @@ const std::vector<Room>& rooms() {
       {"", 1.5f, 2.04f, -2.52f, Aim::Work, "screwdriver", "nut3"},
       {"", 1.5f, -3.37f, -2.52f, Aim::Work, "screwdriver", "nut4"},
       {"2", 1.5f, -1.15f, 0.17f, Aim::Press, "bg1", nullptr},
+      // The cover lifted, the towel comes in; the arrow stays beside the dust it wipes.
+      {"front", 2.5f, -1.15f, 0.17f, Aim::Rub, "towel", "dust"},
       {"showwindow", 1.5f, -4.09f, 1.9f, Aim::Press, "window", nullptr},
     }},
   };

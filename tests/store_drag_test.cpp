@@ -94,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"screwdriver", 2.08f, 2.6f, false, 2}, BoundCase{"screwdriver", 3.2699f, 2.1501f, true, 2},
         BoundCase{"screwdriver", 2.6f, -1.85f, false, 3}, BoundCase{"screwdriver", 2.1101f, -3.0899f, true, 3},
         BoundCase{"screwdriver", -1.79f, -2.5f, false, 4}, BoundCase{"screwdriver", -3.0799f, -1.8901f, true, 4},
-        // the fan's hub: x -0.54..0.63, y -0.44..0.56
-        BoundCase{"towel", -0.54f, 0.0f, false}, BoundCase{"towel", 0.0f, 0.56f, false},
-        BoundCase{"towel", -0.5399f, -0.4399f, true}, BoundCase{"towel", 0.6299f, 0.5599f, true},
+        // the fan's hub and left blade: x -1.25..0.63, y -0.44..0.56
+        BoundCase{"towel", -1.25f, 0.0f, false}, BoundCase{"towel", 0.0f, 0.56f, false},
+        BoundCase{"towel", -1.2499f, -0.4399f, true}, BoundCase{"towel", 0.6299f, 0.5599f, true},
         // the window's halves: x -2.47..-0.48 and 0.18..2.39, y -1.94 / -1.44 .. 2.03
         BoundCase{"windowtowel", -0.48f, 0.0f, false}, BoundCase{"windowtowel", -2.4699f, -1.9399f, true},
         BoundCase{"windowtowel", 1.0f, -1.44f, false}, BoundCase{"windowtowel", 2.3899f, 2.0299f, true},

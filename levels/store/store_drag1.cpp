@@ -34,7 +34,8 @@ constexpr mech::Region kNutRegions[] = {
     {-3.08f, -1.79f, -3.09f, -1.89f},
 };
 constexpr const char* kOpenNut[] = {"open_nut1", "open_nut2", "open_nut3", "open_nut4"};
-constexpr mech::Region kTowelRegion{-0.54f, 0.63f, -0.44f, 0.56f};
+// The hub and the left blade, out to the arrow's tip beside it.
+constexpr mech::Region kTowelRegion{-1.25f, 0.63f, -0.44f, 0.56f};
 constexpr mech::Region kLeftWindow{-2.47f, -0.48f, -1.94f, 2.03f};
 constexpr mech::Region kRightWindow{0.18f, 2.39f, -1.44f, 2.03f};
 
