@@ -83,6 +83,8 @@ const std::vector<Room>& rooms() {
       {"chemical_drags 1 chemicalcarrow", 1.2f, -3.72f, 0.04f, Aim::Drop, "chemicalc", "jug_shelf"},
       {"fitchemicalc", 1.5f, -2.36f, 1.9f, Aim::Offer, "chemicalb", nullptr},
       {"fitsuitw2 suitw2effect 1.2 fitshoesw shoesweffect", 1.5f, 0.24f, -0.01f, Aim::Offer, "pink", nullptr},
+      // The pink box put away: the arrow at the right shelf, the black shoes on offer.
+      {"fitpink", 3.0f, 2.46f, 0.0f, Aim::Offer, "shoesb", nullptr},
       {"browneffect", 1.5f, -3.11f, 2.0f, Aim::Press, "exhaust", nullptr},
       // The nuts: the screwdriver's tip (its position) held on each in turn opens it.
       {"showexhaust", 3.5f, -3.36f, 2.65f, Aim::Work, "screwdriver", "nut1"},
