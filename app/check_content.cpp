@@ -10,6 +10,8 @@
 #include <iterator>
 #include <system_error>
 
+#include <time.h>
+
 #include "app/content_tools.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -23,6 +25,17 @@ namespace {
 // may take (a frame stalls for it).
 constexpr int kCheckWidthCap = 4096;
 constexpr long long kMaxDrawMs = 200;
+
+// CPU time of this thread: a busy machine (a test suite on two cores) must not make a sprite
+// look costlier than it is; what the drawing itself costs is what a frame would stall for.
+long long thread_cpu_ms() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+#endif
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 bool is_note(const fs::path& p) { return p.extension() == ".md" || p.extension() == ".txt"; }
 
@@ -102,9 +115,9 @@ void check_svg(const std::string& path, std::vector<std::string>& errors) {
   }
   const int width = std::clamp(static_cast<int>(std::lround(w)), 1, kCheckWidthCap);
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  const auto start = std::chrono::steady_clock::now();
+  const long long start = thread_cpu_ms();
   SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const long long ms = thread_cpu_ms() - start;
   if (rw) SDL_RWclose(rw);
   if (!s) {
     errors.push_back(path + ": cannot be drawn: " + IMG_GetError());
