@@ -96,7 +96,12 @@ TC
 stamp "configuring and building for $arch"
 tb=$(date +%s)
 build=$out/build
+# Debian's hardening flags for arm64, as tools/build-deb.sh uses them for the build machine.
+flags=$(DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)
+cflags=$(eval "$flags"; echo "$CFLAGS $CPPFLAGS") cxxflags=$(eval "$flags"; echo "$CXXFLAGS $CPPFLAGS")
+ldflags=$(eval "$flags"; echo "$LDFLAGS")
 cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$out/toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_INSTALL_PREFIX=/usr -DTIDY_TESTS=OFF -DTIDY_DEB_ARCHITECTURE=$arch >"$out/configure.log" ||
   { cat "$out/configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs" >"$out/build.log" 2>&1 || { tail -40 "$out/build.log"; exit 1; }
