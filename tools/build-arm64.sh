@@ -139,17 +139,18 @@ grep -v 'running with root privileges' "$out/lintian.log" || true
 [ $lint -eq 0 ] || { echo "FAIL: lintian"; exit 1; }
 
 # --- the packaged game, run from / by qemu: its data found from its own folder ---
-stamp "the package's program under qemu-aarch64: --version, --check-content, the demo play script"
+# (No --check-content here: it limits how long a sprite may take to draw, and emulation is
+# several times slower; install.tree checks the same files natively.)
+stamp "the package's program under qemu-aarch64: --version and the demo play script"
 rm -rf "$out/unpacked"
 dpkg-deb -x "$deb" "$out/unpacked"
 game=$out/unpacked/usr/games/tidyhome
 tq=$(date +%s.%N)
 (cd / && unset TIDY_ROOT && export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy &&
   qemu-aarch64 -L "$sysroot" "$game" --version &&
-  qemu-aarch64 -L "$sysroot" "$game" --check-content &&
   qemu-aarch64 -L "$sysroot" "$game" --headless --play "$out/unpacked/usr/share/tidyhome/demo.play") >"$out/demo.log" 2>&1 ||
   { tail -20 "$out/demo.log"; echo "FAIL: the packaged game under qemu"; exit 1; }
 qemu_s=$(awk -v a="$tq" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-head -2 "$out/demo.log"
+head -1 "$out/demo.log"
 tail -1 "$out/demo.log"
 stamp "done in $(( $(date +%s) - t0 )) s (cross build ${build_s} s, the runs under qemu ${qemu_s} s): $deb"
