@@ -1,6 +1,7 @@
 #include "monetisation/RateUs.h"
 
 #include "monetisation/MobAdsNetwork.h"
+#include "monetisation/ParentGate.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(RateUs);
@@ -15,6 +16,10 @@ void RateUs::reflect(eng::Reflect<RateUs>& r) {
 std::string RateUs::rateUsLink() const { return MobAdsNetwork::StorePackageName(engine()); }
 
 void RateUs::BtnYes() {
+  ParentGate::ask(*this, [this] { rate(); });
+}
+
+void RateUs::rate() {
   engine().prefs().set_int(PrefKeys::rated, 1);
   engine().app().open_url("market://details?id=" + rateUsLink());
   if (nextBtn && nextBtn->button) nextBtn->button->enabled = true;

@@ -1,6 +1,7 @@
-// The rate-us prompt's two buttons. The bedroom decides when the panel is offered; "Yes" records
-// "rated" and opens the app's store page, "No" only closes the panel. Either way the bedroom's
-// next button works again.
+// The rate-us prompt's two buttons. The bedroom decides when the panel is offered; "Yes" asks
+// the parental gate first, and once a grown-up has passed it records "rated", opens the app's
+// store page and closes the panel; "No" only closes the panel. Either way the bedroom's next
+// button works again. A gate closed unanswered leaves the panel up and writes nothing.
 //
 // The store page is that of the ad manager's PackageName (one setting for the whole game; the
 // app's identifier stands in when there is no ad manager or no name).
@@ -22,4 +23,7 @@ class RateUs : public eng::Behaviour {
 
   void BtnYes();
   void BtnNo();
+
+ private:
+  void rate();
 };

@@ -1,5 +1,6 @@
 #include "monetisation/ShowImage.h"
 
+#include "monetisation/ParentGate.h"
 #include "monetisation/Promotion.h"
 #include "shell/GameManager.h"
 
@@ -15,6 +16,19 @@ void ShowImage::reflect(eng::Reflect<ShowImage>& r) {
 
 void ShowImage::start() {
   if (offerDelay >= 0) invoke("showimage", offerDelay);
+  // The back key closes the popup, as its cross does, and nothing else (not the exit dialog).
+  eng::World& world = engine().world();
+  const uint64_t me = serial();
+  back_handler_ = engine().add_back_handler(kBackOrder, [&world, me] {
+    auto* self = dynamic_cast<ShowImage*>(world.behaviour(me));
+    if (!self || !self->live() || !self->shown_) return false;
+    self->crossbutton();
+    return true;
+  });
+}
+
+ShowImage::~ShowImage() {
+  if (back_handler_) engine().remove_back_handler(back_handler_);
 }
 
 void ShowImage::on_disable() {
@@ -65,8 +79,10 @@ void ShowImage::slide_away() {
 void ShowImage::crossbutton() { slide_away(); }
 
 void ShowImage::addbutton() {
-  slide_away();
-  // The link was checked when it was stored; the address layer refuses anything but http,
-  // https and market addresses all the same.
-  engine().app().open_url(GameManager::Instance().link);
+  ParentGate::ask(*this, [this] {
+    slide_away();
+    // The link was checked when it was stored; the address layer refuses anything but http,
+    // https and market addresses all the same.
+    engine().app().open_url(GameManager::Instance().link);
+  });
 }

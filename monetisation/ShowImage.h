@@ -1,6 +1,7 @@
 // The cross-promotion popup: offered by `showimage` (from a button, or by scene data after
-// `offerDelay` seconds), closed by `crossbutton`, followed to the promoted app by `addbutton`.
-// While it is shown the game stands still (time scale 0).
+// `offerDelay` seconds), closed by `crossbutton` or the back key, followed to the promoted app
+// by `addbutton` once a grown-up has passed the parental gate. While it is shown the game
+// stands still (time scale 0).
 //
 // How it works: the popup is either away (panel far off screen) or shown. `showimage` slides
 // the panel in (local x to 0) and, when the slide ends and the popup is still shown, sets the
@@ -26,6 +27,10 @@ class ShowImage : public eng::Behaviour {
   std::string mygamelink;         // this app's own store web address
   float offerDelay = -1;          // seconds after start to offer the popup; < 0: only when called
 
+  // Where the popup takes the back key among the things that cover the game.
+  static constexpr int kBackOrder = 500;
+
+  ~ShowImage() override;
   void start() override;
   void on_disable() override;
 
@@ -38,4 +43,5 @@ class ShowImage : public eng::Behaviour {
  private:
   void slide_away();
   bool shown_ = false;
+  int back_handler_ = 0;
 };

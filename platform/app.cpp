@@ -13,7 +13,11 @@ bool App::open_url(const std::string& url) {
     return false;
   }
   opened_.push_back(url);
-  if (opener) return opener(url);
+  log_.info("opened address \"" + url + "\"");
+  if (opener && !opener(url)) {
+    log_.info("the system did not open address \"" + url + "\"");
+    return false;
+  }
   return true;
 }
 

@@ -18,6 +18,8 @@ class App {
 
   // Only addresses that pass eng::link_opens are opened; anything else is refused and logged.
   // The back end's opener does the opening (SDL_OpenURL); headless, requests are recorded.
+  // Every address opened is logged as `opened address "URL"`. Game code opens addresses only
+  // through the parental gate (monetisation/ParentGate.h).
   bool open_url(const std::string& url);
   static bool url_allowed(const std::string& url);
   std::function<bool(const std::string&)> opener;

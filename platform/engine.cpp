@@ -206,6 +206,17 @@ void Engine::watch_touches(Behaviour& b) {
     touch_watchers_.push_back(b.serial());
 }
 
+int Engine::add_back_handler(int order, std::function<bool()> handler) {
+  const int id = next_back_handler_++;
+  auto at = std::find_if(back_handlers_.begin(), back_handlers_.end(), [order](const BackHandler& h) { return h.order <= order; });
+  back_handlers_.insert(at, {id, order, std::move(handler)});
+  return id;
+}
+
+void Engine::remove_back_handler(int id) {
+  std::erase_if(back_handlers_, [id](const BackHandler& h) { return h.id == id; });
+}
+
 bool Engine::is_pressed(const Object& o) const {
   for (const Finger& f : pointers_->fingers)
     if (f.held && f.target == o.id()) return true;
@@ -326,6 +337,16 @@ void Engine::input_phase() {
   if (!held_ups_.empty()) {
     events.insert(events.begin(), held_ups_.begin(), held_ups_.end());
     held_ups_.clear();
+  }
+  if (input_.back_down()) {
+    // A copy: a handler may add or remove handlers while it runs.
+    const std::vector<BackHandler> handlers = back_handlers_;
+    for (const BackHandler& h : handlers) {
+      if (h.fn && h.fn()) {
+        input_.take_back();
+        break;
+      }
+    }
   }
   for (const PointerEvent& e : events) {
     Finger* f = pointers_->get(e.finger);

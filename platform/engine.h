@@ -129,6 +129,12 @@ class Engine {
   std::function<bool(const PointerEvent&)> input_overlay;
   // Called once a frame after the scheduler (the ads SDK's event delivery hooks in here).
   std::function<void()> on_late_frame;
+  // The back key goes first to what covers the game (a full-screen advert, the parental gate,
+  // the promotion popup): in the input phase, handlers are asked from the highest order down
+  // until one returns true; that one took the press, and the game's behaviours do not see it.
+  // Returns an id for remove_back_handler.
+  int add_back_handler(int order, std::function<bool()> handler);
+  void remove_back_handler(int id);
 
   // Engine side, for the world's callbacks.
   void behaviour_disabled(Behaviour& b);
@@ -170,6 +176,12 @@ class Engine {
   std::optional<std::string> pending_scene_;
   std::vector<PointerEvent> held_ups_;  // releases that came while paused, for the next frame
   std::vector<uint64_t> touch_watchers_;  // serials of behaviours that hear every touch
+  struct BackHandler {
+    int id, order;
+    std::function<bool()> fn;
+  };
+  std::vector<BackHandler> back_handlers_;  // highest order first; equal orders: the latest first
+  int next_back_handler_ = 1;
 };
 
 }  // namespace eng

@@ -43,6 +43,8 @@ class Input {
     return out;
   }
   void set_pointer(Vec2 p, bool held) { pointer_ = p; held_ = held; }
+  // This frame's back-key press was taken by a back handler: the game does not see it.
+  void take_back() { back_down_ = false; }
 
  private:
   std::vector<PointerEvent> queued_;

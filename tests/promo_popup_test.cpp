@@ -108,13 +108,44 @@ TEST(PromoPopup, TheSlidesRunInRealTime) {
   EXPECT_NEAR(r.panel().local_position().x, 0, 1e-4);
 }
 
-TEST(PromoPopup, GetItOpensThePromotedLinkAndCloses) {
+TEST(PromoPopup, GetItOpensThePromotedLinkAndClosesOnceTheGateIsPassed) {
   PopupRig r;
   r.popup().showimage();
   r.seconds(1);
   r.rig.tap_on("promo_get");
+  EXPECT_TRUE(r.rig.engine.app().opened().empty()) << "nothing opens before a grown-up answers";
+  EXPECT_EQ(r.rig.engine.time_scale(), 0);
+  r.rig.tap_on("gateok");
   EXPECT_EQ(r.rig.engine.time_scale(), 1);
   EXPECT_EQ(r.rig.engine.app().opened(), std::vector<std::string>{kOther});
+  EXPECT_TRUE(r.rig.logged("opened address \"" + std::string(kOther) + "\""));
+}
+
+TEST(PromoPopup, AWrongAnswerKeepsThePopupAndOpensNothing) {
+  PopupRig r;
+  r.popup().showimage();
+  r.seconds(1);
+  r.rig.tap_on("promo_get");
+  r.rig.tap_on("gatewrong2");
+  r.rig.frames(1);
+  EXPECT_EQ(r.rig.engine.find("parentgate"), nullptr);
+  EXPECT_TRUE(r.popup().shown());
+  EXPECT_EQ(r.rig.engine.time_scale(), 0);
+  EXPECT_TRUE(r.rig.engine.app().opened().empty());
+}
+
+TEST(PromoPopup, TheBackKeyClosesThePopupAndNothingElse) {
+  PopupRig r;
+  r.popup().showimage();
+  r.seconds(1);
+  r.rig.engine.input().push_back_key(true);
+  r.rig.frames(1);
+  EXPECT_FALSE(r.rig.engine.input().back_down()) << "the game under the popup does not see the key";
+  EXPECT_FALSE(r.popup().shown());
+  EXPECT_EQ(r.rig.engine.time_scale(), 1);
+  r.rig.engine.input().push_back_key(true);
+  r.rig.frames(1);
+  EXPECT_TRUE(r.rig.engine.input().back_down()) << "with the popup away the key is the game's";
 }
 
 TEST(PromoPopup, TheGameUnderneathGetsNoTapWhileItIsShown) {

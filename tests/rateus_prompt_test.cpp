@@ -35,15 +35,21 @@ struct AnswerCase {
   const char* button;
   std::vector<std::pair<std::string, int>> prefs;  // every preference afterwards
   std::vector<std::string> opened;
+  bool gate = false;  // the parental gate comes first, and is passed
 };
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class RateUsAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
-TEST_P(RateUsAnswer, InOneTap) {
+TEST_P(RateUsAnswer, InOneTapAndTheGates) {
   const AnswerCase& c = GetParam();
   RateRig r;
   r.rig.tap_on(c.button);
+  if (c.gate) {
+    EXPECT_TRUE(r.rig.engine.app().opened().empty());
+    EXPECT_FALSE(r.rig.engine.prefs().has("rated"));
+    r.rig.tap_on("gateok");
+  }
   std::vector<std::pair<std::string, int>> prefs(r.rig.engine.prefs().values().begin(),
                                                  r.rig.engine.prefs().values().end());
   EXPECT_EQ(prefs, c.prefs);
@@ -58,7 +64,7 @@ TEST_P(RateUsAnswer, InOneTap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RateUsAnswer,
-    ::testing::Values(AnswerCase{"Yes", "rate_yes", {{"rated", 1}}, {"market://details?id=com.tidyhome.game"}},
+    ::testing::Values(AnswerCase{"Yes", "rate_yes", {{"rated", 1}}, {"market://details?id=com.tidyhome.game"}, true},
                       AnswerCase{"No", "rate_no", {}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -84,9 +90,11 @@ TEST(RateUs, OpensTheStorePageOfTheAdManagersPackageName) {
   m->PackageName = "com.maker.tidyhome";
   r.rig.frames(1);
   r.rig.tap_on("rate_yes");
+  r.rig.tap_on("gateok");
   EXPECT_EQ(r.rig.engine.app().opened(), std::vector<std::string>{"market://details?id=com.maker.tidyhome"});
   // The ad manager's own store button opens the same page.
   m->RateUs();
+  r.rig.tap_on("gateok");
   EXPECT_EQ(r.rig.engine.app().opened().back(), "market://details?id=com.maker.tidyhome");
 }
 

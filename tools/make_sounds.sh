@@ -50,6 +50,19 @@ SOUNDS=(
   "spray_hiss | loop | rc_spray_hiss 1.2"
   # store
   "bulb_fit  | once  | rc_bulb_fit"
+  # the parental gate: the question in a grown-up's voice, one per number it asks for
+  "gate_23   | once  | rc_say_grownup Grown-ups: please tap twenty-three."
+  "gate_27   | once  | rc_say_grownup Grown-ups: please tap twenty-seven."
+  "gate_34   | once  | rc_say_grownup Grown-ups: please tap thirty-four."
+  "gate_38   | once  | rc_say_grownup Grown-ups: please tap thirty-eight."
+  "gate_42   | once  | rc_say_grownup Grown-ups: please tap forty-two."
+  "gate_46   | once  | rc_say_grownup Grown-ups: please tap forty-six."
+  "gate_53   | once  | rc_say_grownup Grown-ups: please tap fifty-three."
+  "gate_57   | once  | rc_say_grownup Grown-ups: please tap fifty-seven."
+  "gate_64   | once  | rc_say_grownup Grown-ups: please tap sixty-four."
+  "gate_69   | once  | rc_say_grownup Grown-ups: please tap sixty-nine."
+  "gate_75   | once  | rc_say_grownup Grown-ups: please tap seventy-five."
+  "gate_86   | once  | rc_say_grownup Grown-ups: please tap eighty-six."
 )
 
 RATE=22050
@@ -283,6 +296,13 @@ rc_say() {     # spoken praise in a bright, friendly, child-like voice
     local out=$1; shift
     espeak-ng -v en-us+Annie -p 78 -s 135 -a 100 -w "$WORK/say.wav" "$*"
     fx "$WORK/say.wav" "$out" vol 0.5 highpass 120 silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse \
+        pad 0.02 0.05
+}
+
+rc_say_grownup() {   # a calm grown-up voice that speaks to the parent, not the child
+    local out=$1; shift
+    espeak-ng -v en-us -p 40 -s 140 -a 100 -w "$WORK/say.wav" "$*"
+    fx "$WORK/say.wav" "$out" vol 0.5 highpass 100 silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse \
         pad 0.02 0.05
 }
 
