@@ -17,6 +17,7 @@
 #include "platform/play_script.h"
 #include "platform/recorder.h"
 #include "platform/test_ads.h"
+#include "shell/SoundButton.h"
 
 namespace app {
 namespace {
@@ -212,6 +213,8 @@ bool Session::start(int& code) {
   }
   engine.set_backend(&front_->backend());
   if (opt.offline) engine.app().set_reachability(0);
+  // The sound switch of the last run holds from the first frame on.
+  SoundButton::apply_saved(engine);
   // The desktop build's ads SDK is our test-mode one (it installs itself as the engine's SDK).
   eng::TestAdsSettings ad_settings;
   ad_settings.fill = opt.ads_fill;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "monetisation/ParentGate.h"
+
 using eng::ads::AdError;
 
 TIDY_REGISTER(MobAdsNetwork);
@@ -38,6 +40,7 @@ void MobAdsNetwork::reflect(eng::Reflect<MobAdsNetwork>& r) {
 
 MobAdsNetwork::~MobAdsNetwork() {
   if (instance != this) return;
+  DuckMusic(false);
   // The end of the run: forget the shared ad objects (the SDK removes its own creatives) so a
   // later engine in the same process starts from the defaults.
   if (bannerView) {
@@ -68,7 +71,19 @@ void MobAdsNetwork::awake() {
   instance = this;
 }
 
+void MobAdsNetwork::DuckMusic(bool under_ad) { engine().audio().set_music_duck(under_ad ? kMusicUnderAds : 1.0f); }
+
+const eng::ads::RequestConfiguration& MobAdsNetwork::ChildRequests() {
+  static const eng::ads::RequestConfiguration config{true, true, "G"};
+  return config;
+}
+
 void MobAdsNetwork::start() {
+  // Before any request: every advert of the game is for children (and logged once a run).
+  if (eng::ads::AdsSdk* ads = sdk(); ads && !instance->initialized) {
+    ads->set_request_configuration(ChildRequests());
+    engine().log().info("ads request configuration: " + ChildRequests().text());
+  }
   if (!instance->initialized) {
     if (PackageName.empty())
       engine().log().error("Enter a valid package name in inspector view!");
@@ -254,7 +269,10 @@ void MobAdsNetwork::LoadInterstitial(int n, int index) {
   const std::string k = std::to_string(n);
   s.ad->on_loaded.subscribe(this, [this, n] { HandleInterstitialLoaded(n); });
   s.ad->on_failed_to_load.subscribe(this, [this, n](const AdError& e) { HandleInterstitialFailedToLoad(n, e); });
-  s.ad->on_opening.subscribe(this, [this, k] { engine().log().info("HandleInterstitialOpened event received " + k); });
+  s.ad->on_opening.subscribe(this, [this, k] {
+    engine().log().info("HandleInterstitialOpened event received " + k);
+    DuckMusic(true);
+  });
   s.ad->on_closed.subscribe(this, [this, n] { HandleInterstitialClosed(n); });
   s.ad->load(CreateAdRequest());
 }
@@ -339,6 +357,7 @@ eng::Routine MobAdsNetwork::RetryInterstitial(int n, uint64_t gen) {
 
 void MobAdsNetwork::HandleInterstitialClosed(int n) {
   engine().log().info("HandleInterstitialClosed event received " + std::to_string(n));
+  DuckMusic(false);
   slot(n).state.showing = false;
   UnsubscribeInterstitial(n);
   StartPass(n);
@@ -353,7 +372,10 @@ void MobAdsNetwork::CreateAndLoadRewardedAd() {
   RemoveRewardedEvents();  // the video being replaced reports nothing more
   rewardedAd = ads->create_rewarded(RewardedVideoId);
   rewardedAd->on_loaded.subscribe(this, [this] { engine().log().info("RewardedAdLoaded event received"); });
-  rewardedAd->on_opening.subscribe(this, [this] { engine().log().info("RewardedAdOpening event received"); });
+  rewardedAd->on_opening.subscribe(this, [this] {
+    engine().log().info("RewardedAdOpening event received");
+    DuckMusic(true);
+  });
   rewardedAd->on_failed_to_show.subscribe(this, [this](const AdError& e) { HandleRewardedAdFailedToShow(e); });
   rewardedAd->on_user_earned_reward.subscribe(this, [this](const eng::ads::Reward&) { HandleUserEarnedReward(); });
   rewardedAd->on_closed.subscribe(this, [this] { HandleRewardedAdClosed(); });
@@ -408,6 +430,7 @@ void MobAdsNetwork::HandleRewardedAdFailedToShow(const AdError& e) {
 void MobAdsNetwork::HandleUserEarnedReward() { RunRewardedCallback(true); }
 
 void MobAdsNetwork::HandleRewardedAdClosed() {
+  DuckMusic(false);
   RemoveRewardedEvents();
   successAction = nullptr;
   failAction = nullptr;
@@ -417,4 +440,4 @@ void MobAdsNetwork::HandleRewardedAdClosed() {
 
 // --- store page ---
 
-void MobAdsNetwork::RateUs() { engine().app().open_url("market://details?id=" + StorePackageName(engine())); }
+void MobAdsNetwork::RateUs() { ParentGate::open_url(*this, "market://details?id=" + StorePackageName(engine())); }

@@ -17,6 +17,11 @@
 // - The rewarded callbacks given to ShowRewardedAd run at most once: both are forgotten once
 //   either has run, on close, and when a show is asked without callbacks.
 // - Every SDK event arrives on the main thread in a later frame (platform/ads.h).
+// - Adverts for children: before the first request the SDK gets the request configuration
+//   child-directed, non-personalised, max rating G (logged once as
+//   "ads request configuration: ..."); no advertising identifier is used.
+// - While a full-screen advert is up (its opening event to its closed event) the music plays
+//   at kMusicUnderAds of its volume.
 #pragma once
 #include <functional>
 #include <memory>
@@ -37,6 +42,10 @@ class MobAdsNetwork : public eng::Behaviour {
   static constexpr double kInterstitialRetrySeconds = 3.0;
   // Real seconds between initialisation attempts while offline.
   static constexpr double kOfflineRetrySeconds = 5.0;
+  // The music's level while a full-screen advert is up.
+  static constexpr float kMusicUnderAds = 0.5f;
+  // What every ad request of the game asks for.
+  static const eng::ads::RequestConfiguration& ChildRequests();
 
   // --- per-object fields (scene data sets the identifiers and the package name) ---
   BannerStatus statusOfBanner = BannerStatus::Show;
@@ -80,7 +89,7 @@ class MobAdsNetwork : public eng::Behaviour {
   // Shows the rewarded video; `success` runs when the reward is earned, `fail` when no video
   // can be shown. At most one of them runs, at most once.
   void ShowRewardedAd(std::function<void()> success, std::function<void()> fail);
-  // Opens the app's store page.
+  // Opens the app's store page, once a grown-up has passed the parental gate.
   void RateUs();
 
   // The package name the store pages use: PackageName of the ad manager, or the app's
@@ -108,6 +117,7 @@ class MobAdsNetwork : public eng::Behaviour {
   bool InternetByCarrierOrLan() const;
 
   void InitializeAds();
+  void DuckMusic(bool under_ad);
   eng::Routine RetryInitialization();
   void OnInitializationComplete();
 

@@ -1,5 +1,7 @@
 #include "monetisation/RewardedVideo.h"
 
+#include "monetisation/MobAdsNetwork.h"
+
 using eng::ads::AdError;
 
 TIDY_REGISTER(RewardedVideo);
@@ -50,6 +52,7 @@ void RewardedVideo::CreateAndLoadRewardedAd() {
   if (!ads) return;
   FirstTimeFlag = true;  // set only now that the load really starts
   Unsubscribe();
+  ads->set_request_configuration(MobAdsNetwork::ChildRequests());  // for children, as every request
   rewardedAd = ads->create_rewarded(RewardedInterstitialFinal);
   Subscribe();
   rewardedAd->load(CreateAdRequest());

@@ -138,6 +138,23 @@ class RewardedAd {
   AdEvent<> on_closed;
 };
 
+// How every ad request of the app is to be served, set once before the first request (the
+// mobile SDKs' request configuration). A game for children asks for child-directed treatment,
+// no personalised adverts (so no advertising identifier) and content rated G at most.
+struct RequestConfiguration {
+  bool child_directed = false;
+  bool non_personalised = false;
+  std::string max_content_rating;  // "G", "PG", "T" or "MA"; empty: none set
+  bool for_children() const { return child_directed && non_personalised && max_content_rating == "G"; }
+  // "child-directed, non-personalised, max rating G"
+  std::string text() const {
+    std::string t = child_directed ? "child-directed" : "not child-directed";
+    t += non_personalised ? ", non-personalised" : ", personalised";
+    t += ", max rating " + (max_content_rating.empty() ? std::string("none") : max_content_rating);
+    return t;
+  }
+};
+
 struct InitializationStatus {
   bool ready = true;
 };
@@ -150,6 +167,8 @@ class AdsSdk {
   virtual void initialize(std::function<void(const InitializationStatus&)> done) = 0;
   // iOS only: pause the app while a full-screen ad shows. Elsewhere it does nothing.
   virtual void set_ios_app_pause_on_background(bool pause) = 0;
+  // Applies to every request from then on.
+  virtual void set_request_configuration(const RequestConfiguration& config) = 0;
   virtual std::shared_ptr<BannerView> create_banner(const std::string& unit_id, AdSize size, AdPosition pos) = 0;
   virtual std::shared_ptr<InterstitialAd> create_interstitial(const std::string& unit_id) = 0;
   virtual std::shared_ptr<RewardedAd> create_rewarded(const std::string& unit_id) = 0;

@@ -71,15 +71,46 @@ float AudioSystem::clip_length(const std::string& clip) {
 
 void AudioSystem::play(uint64_t key, const std::string& clip, float volume, bool loop, bool music) {
   clip_length(clip);
-  if (out_) out_->play(key, path_of(clip), volume, loop, music);
+  live_[key] = {path_of(clip), volume, loop, music};
+  if (out_ && sound_on_) out_->play(key, path_of(clip), level(volume, music), loop, music);
 }
 
 void AudioSystem::stop(uint64_t key) {
+  live_.erase(key);
   if (out_) out_->stop(key);
 }
 
 void AudioSystem::set_volume(uint64_t key, float volume) {
-  if (out_) out_->set_volume(key, volume);
+  auto it = live_.find(key);
+  bool music = false;
+  if (it != live_.end()) {
+    it->second.volume = volume;
+    music = it->second.music;
+  }
+  if (out_ && sound_on_) out_->set_volume(key, level(volume, music));
+}
+
+// --- levels ---
+
+void AudioSystem::set_sound_on(bool on) {
+  if (on == sound_on_) return;
+  sound_on_ = on;
+  if (!out_) return;
+  for (const auto& [key, l] : live_) {
+    if (!on)
+      out_->stop(key);
+    else if (l.loop)
+      out_->play(key, l.path, level(l.volume, l.music), true, l.music);
+  }
+}
+
+void AudioSystem::set_music_duck(float factor) {
+  factor = factor < 0 ? 0 : factor > 1 ? 1 : factor;
+  if (factor == duck_) return;
+  duck_ = factor;
+  if (!out_ || !sound_on_) return;
+  for (const auto& [key, l] : live_)
+    if (l.music) out_->set_volume(key, level(l.volume, true));
 }
 
 // --- AudioSource ---

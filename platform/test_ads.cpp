@@ -16,6 +16,7 @@ const ads::AdError kNoFill{3, "No fill."};
 const ads::AdError kNetworkError{2, "Network error."};
 const ads::AdError kNotReady{1, "The ad is not ready."};
 const ads::AdError kAlreadyShowing{1, "Another full-screen ad is already showing."};
+const ads::AdError kNotForChildren{1, "Request configuration is not for children."};
 
 // Where the creatives stand under a camera: the whole view, and a strip along its top.
 struct Layout {
@@ -50,6 +51,7 @@ struct TestAds::Core {
   TestAdsSettings settings;
   Random rng;
   std::vector<std::string> loads;
+  ads::RequestConfiguration config;
 
   // Events waiting for a later frame.
   struct Pending {
@@ -74,6 +76,7 @@ struct TestAds::Core {
 
   std::function<bool(const PointerEvent&)> prev_overlay;
   std::function<void()> prev_late;
+  int back_handler = 0;
 
   Core(Engine& e, TestAdsSettings s) : engine(e), settings(s), rng(e.config().seed * 0x9E3779B97F4A7C15ull + 0xAD5) {}
 
@@ -83,6 +86,11 @@ struct TestAds::Core {
 
   // The outcome of a load, drawn when the load is asked for (so the draws follow the calls).
   std::optional<ads::AdError> draw_outcome(const std::string& unit) {
+    if (!config.for_children()) {
+      engine.log().info("test ads: refused to serve " + unit + ": the request configuration is \"" + config.text() +
+                        "\", not child-directed, non-personalised, max rating G");
+      return kNotForChildren;
+    }
     if (engine.app().reachability() == 0) return kNetworkError;
     if (settings.unfilled_units.count(unit)) return kNoFill;
     if (settings.fill >= 1) return std::nullopt;
@@ -105,6 +113,7 @@ struct TestAds::Core {
   }
 
   void update_banner();
+  bool banner_hit(const PointerEvent& e);
   void open_fullscreen(Kind kind, const std::string& unit);
   void close_now(bool notify);
   void late_frame();
@@ -347,7 +356,7 @@ void TestAds::Core::late_frame() {
 }
 
 bool TestAds::Core::overlay(const PointerEvent& e) {
-  if (shown == Kind::None) return false;
+  if (shown == Kind::None) return banner_hit(e);
   if (e.type == PointerEvent::Down) {
     const Layout l = layout_for(engine.camera());
     const Vec3 w = engine.camera().screen_to_world({e.x, e.y, 0});
@@ -356,6 +365,19 @@ bool TestAds::Core::overlay(const PointerEvent& e) {
     if (r.contains({w.x, w.y})) close_now(true);
   }
   return true;  // the game sees nothing while a full-screen ad is up
+}
+
+// A banner view takes the touches on it, as a mobile SDK's does; the test creative opens nothing.
+bool TestAds::Core::banner_hit(const PointerEvent& e) {
+  Object* b = obj(banner_obj);
+  if (!b || !b->active()) return false;
+  const Layout l = layout_for(engine.camera());
+  const Vec3 w = engine.camera().screen_to_world({e.x, e.y, 0});
+  const Rect r{l.banner_pos.x - l.banner_size.x * 0.5f, l.banner_pos.y - l.banner_size.y * 0.5f,
+               l.banner_pos.x + l.banner_size.x * 0.5f, l.banner_pos.y + l.banner_size.y * 0.5f};
+  if (!r.contains({w.x, w.y})) return false;
+  if (e.type == PointerEvent::Down) engine.log().info("test ads: banner tapped (a test advert opens nothing)");
+  return true;
 }
 
 void TestAds::Core::apply_layout() {
@@ -403,12 +425,19 @@ TestAds::TestAds(Engine& engine, TestAdsSettings settings) : core_(std::make_sha
     c->late_frame();
     if (c->prev_late) c->prev_late();
   };
+  // The back key closes a full-screen ad as its close button does, and nothing else.
+  c->back_handler = engine.add_back_handler(kOrder, [c] {
+    if (c->shown == Core::Kind::None) return false;
+    c->close_now(true);
+    return true;
+  });
   ads::AdsSdk::install(engine, this);
 }
 
 TestAds::~TestAds() {
   Engine& e = core_->engine;
   ads::AdsSdk::install(e, nullptr);
+  e.remove_back_handler(core_->back_handler);
   e.input_overlay = std::move(core_->prev_overlay);
   e.on_late_frame = std::move(core_->prev_late);
   core_->remove_creatives();
@@ -420,6 +449,8 @@ void TestAds::initialize(std::function<void(const ads::InitializationStatus&)> d
 }
 
 void TestAds::set_ios_app_pause_on_background(bool) {}
+
+void TestAds::set_request_configuration(const ads::RequestConfiguration& config) { core_->config = config; }
 
 std::shared_ptr<ads::BannerView> TestAds::create_banner(const std::string& unit_id, ads::AdSize, ads::AdPosition) {
   auto b = std::make_shared<TestBanner>(core_, unit_id);

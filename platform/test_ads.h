@@ -11,9 +11,15 @@
 //   (sorting orders from kOrder): a strip at the top of the view labelled "Test ad: banner",
 //   and full-screen panels labelled "Test ad" with a close button at the top right.
 // - While a full-screen ad is up, engine.input_overlay swallows every pointer event; a press on
-//   the close button closes the ad at once (the closed event follows in a later frame).
+//   the close button closes the ad at once (the closed event follows in a later frame). The
+//   back key closes it the same way, and the game does not see that press.
 // - One full-screen ad at a time: a show while one is up is refused and logged; a rewarded ad
 //   then raises its failed-to-show event.
+// - Adverts for children only: a load asked for before the request configuration says
+//   child-directed, non-personalised and rated G at most fails ("Request configuration is not
+//   for children.") and the SDK logs why.
+// - The banner takes its own taps: a press on the strip reaches nothing of the game beneath
+//   (a test creative opens nothing).
 // - A rewarded ad grants its reward only when watched to the end (`rewarded_seconds` of real
 //   time); closing it earlier grants nothing.
 //
@@ -58,6 +64,7 @@ class TestAds final : public ads::AdsSdk {
   // --- the SDK ---
   void initialize(std::function<void(const ads::InitializationStatus&)> done) override;
   void set_ios_app_pause_on_background(bool pause) override;
+  void set_request_configuration(const ads::RequestConfiguration& config) override;
   std::shared_ptr<ads::BannerView> create_banner(const std::string& unit_id, ads::AdSize size,
                                                  ads::AdPosition pos) override;
   std::shared_ptr<ads::InterstitialAd> create_interstitial(const std::string& unit_id) override;

@@ -65,6 +65,8 @@ inline constexpr const char* level3_saves = "level3_saves";
 inline constexpr const char* level4_saves = "level4_saves";
 inline constexpr const char* rateUsCheck = "rateUsCheck";
 inline constexpr const char* rated = "rated";
+// 1 = music and effects on (also when never written), 0 = off: the main menu's sound switch.
+inline constexpr const char* sound = "sound";
 }  // namespace PrefKeys
 
 // Saves a room as open (its key, say PrefKeys::level3_saves, becomes 1); a value already

@@ -424,11 +424,35 @@ TEST(AdManager, RewardedShowWithoutCallbacksWhenNotReadyLogs) {
   EXPECT_TRUE(r.rig.logged("Rewarded ad is not ready yet"));
 }
 
-TEST(AdManager, RateUsOpensTheStorePageOfThePackage) {
+TEST(AdManager, RateUsOpensTheStorePageOfThePackageOnceTheGateIsPassed) {
   ManagerRig r;
   r.rig.frames(1);
   r.m->RateUs();
+  EXPECT_TRUE(r.rig.engine.app().opened().empty());
+  r.rig.tap_on("gateok");
   EXPECT_EQ(r.rig.engine.app().opened(), std::vector<std::string>{"market://details?id=com.tidyhome.game"});
+}
+
+TEST(AdManager, AsksForAdvertsForChildrenBeforeTheFirstRequest) {
+  ManagerRig r;
+  r.rig.frames(60);
+  EXPECT_EQ(r.rig.count("ads request configuration: child-directed, non-personalised, max rating G"), 1);
+  for (const std::string& l : r.rig.lines) EXPECT_NE(l.rfind("test ads: refused", 0), 0u) << l;
+  EXPECT_TRUE(r.rig.logged("HandleInterstitialLoaded event received 1"));
+}
+
+TEST(AdManager, TheMusicDucksWhileAFullScreenAdvertIsUp) {
+  ManagerRig r;
+  r.rig.frames(60);
+  ASSERT_EQ(r.rig.engine.audio().music_duck(), 1.0f);
+  r.m->ShowInterstitial1();
+  r.rig.frames(2);
+  ASSERT_EQ(r.sdk.fullscreen_shown(), "interstitial");
+  EXPECT_EQ(r.rig.engine.audio().music_duck(), MobAdsNetwork::kMusicUnderAds);
+  std::string why;
+  ASSERT_TRUE(r.sdk.close_fullscreen(why)) << why;
+  r.rig.frames(3);
+  EXPECT_EQ(r.rig.engine.audio().music_duck(), 1.0f);
 }
 
 // --- RewardedVideo ---

@@ -18,7 +18,9 @@ namespace ads = eng::ads;
 struct SdkRig {
   testing_support::Rig rig;
   TestAds sdk;
-  explicit SdkRig(TestAdsSettings s = {}) : sdk(rig.engine, s) {}
+  explicit SdkRig(TestAdsSettings s = {}) : sdk(rig.engine, s) {
+    sdk.set_request_configuration({true, true, "G"});  // the game's, set by the ad manager
+  }
   void seconds(double s) { rig.frames(static_cast<int>(s * 60 + 0.5)); }
 };
 
@@ -132,6 +134,7 @@ std::string outcomes(uint64_t seed) {
   eng::EngineConfig cfg{TIDY_SOURCE_DIR, "", {}, seed, true};
   testing_support::Rig rig(cfg);
   TestAds sdk(rig.engine, TestAdsSettings{0.5, 0, 5, {}});
+  sdk.set_request_configuration({true, true, "G"});
   std::string out;
   std::vector<std::shared_ptr<ads::InterstitialAd>> keep;
   for (int i = 0; i < 24; ++i) {
@@ -352,6 +355,83 @@ TEST(AdsSdk, AdObjectsOutlivingTheSdkDoNothing) {
   ad->show();
   rig.frames(2);
   EXPECT_FALSE(rig.engine.input_overlay);
+}
+
+// Adverts for children only: without the child-directed configuration nothing loads, and the
+// SDK says why; each part of it counts.
+TEST(AdsSdk, RefusesEveryLoadUntilTheRequestsAreForChildren) {
+  const std::vector<ads::RequestConfiguration> not_for_children = {
+      {}, {false, true, "G"}, {true, false, "G"}, {true, true, "PG"}, {true, true, ""}};
+  for (const ads::RequestConfiguration& config : not_for_children) {
+    SCOPED_TRACE(config.text());
+    testing_support::Rig rig;
+    TestAds sdk(rig.engine, TestAdsSettings{1, 0, 5, {}});
+    sdk.set_request_configuration(config);
+    auto ad = sdk.create_interstitial("unit");
+    InterstitialLog log;
+    log.watch(*ad);
+    ad->load({});
+    rig.frames(2);
+    EXPECT_EQ(log.events, std::vector<std::string>{"failed Request configuration is not for children."});
+    EXPECT_TRUE(rig.logged("test ads: refused to serve unit: the request configuration is \"" + config.text() +
+                           "\", not child-directed, non-personalised, max rating G"));
+  }
+  testing_support::Rig rig;
+  TestAds sdk(rig.engine, TestAdsSettings{1, 0, 5, {}});
+  sdk.set_request_configuration({true, true, "G"});
+  auto ad = sdk.create_interstitial("unit");
+  InterstitialLog log;
+  log.watch(*ad);
+  ad->load({});
+  rig.frames(2);
+  EXPECT_EQ(log.events, std::vector<std::string>{"loaded"});
+}
+
+// The banner strip takes the presses on it; beside it the game hears them as before.
+TEST(AdsSdk, TheBannerTakesItsOwnTaps) {
+  SdkRig r(TestAdsSettings{1, 0, 5, {}});
+  eng::Object& under = r.rig.engine.create("under");
+  under.set_position({0, 2.9f, 0});
+  under.sprite = eng::Sprite{};
+  eng::Collider c;
+  c.size = {2, 0.6f};
+  under.add_box(c);
+  under.button = eng::SpriteButton{true, "GameTapped", "nobody", {}};
+  const std::string heard = "no receiver for message \"GameTapped\": no object \"nobody\"";
+  r.rig.tap({0, 2.9f});
+  ASSERT_EQ(r.rig.count(heard), 1) << "no banner yet";
+  auto banner = r.sdk.create_banner("b", ads::AdSize::SmartBanner, ads::AdPosition::Top);
+  banner->load({});
+  r.rig.frames(2);
+  ASSERT_EQ(r.sdk.banner_shown(), std::optional<bool>(true));
+  r.rig.tap({0, 2.9f});
+  EXPECT_EQ(r.rig.count(heard), 1);
+  EXPECT_TRUE(r.rig.logged("test ads: banner tapped (a test advert opens nothing)"));
+  banner->hide();
+  r.rig.tap({0, 2.9f});
+  EXPECT_EQ(r.rig.count(heard), 2) << "a hidden banner takes nothing";
+}
+
+// The back key closes a full-screen advert as its close button does; the game does not see it.
+TEST(AdsSdk, TheBackKeyClosesTheFullScreenAdvert) {
+  SdkRig r(TestAdsSettings{1, 0, 5, {}});
+  auto ad = r.sdk.create_interstitial("unit");
+  InterstitialLog log;
+  log.watch(*ad);
+  ad->load({});
+  r.rig.frames(2);
+  ad->show();
+  r.rig.frames(2);
+  ASSERT_EQ(r.sdk.fullscreen_shown(), "interstitial");
+  r.rig.engine.input().push_back_key(true);
+  r.rig.frames(1);
+  EXPECT_FALSE(r.rig.engine.input().back_down());
+  EXPECT_EQ(r.sdk.fullscreen_shown(), "");
+  r.rig.frames(1);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"loaded", "opening", "closed"}));
+  r.rig.engine.input().push_back_key(true);
+  r.rig.frames(1);
+  EXPECT_TRUE(r.rig.engine.input().back_down()) << "with no advert up the game has the key";
 }
 
 }  // namespace
