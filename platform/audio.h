@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -64,7 +65,7 @@ class AudioSystem {
     float volume;
     bool loop, music;
   };
-  std::unordered_map<uint64_t, Live> live_;  // what the sources asked to play, by source
+  std::map<uint64_t, Live> live_;  // what the sources asked to play, in the order of the sources
   std::unordered_map<std::string, float> lengths_;
 };
 

@@ -4,9 +4,11 @@
 #      quit events reach the game, a tap on a button sends its message, the frame reads back;
 #   2. tidyhome itself: opens its window on the main menu, stops after N frames and writes its
 #      last frame as a PNG; then runs a short play script there in the window (the back key opens
-#      the exit dialog, "no" closes it).
+#      the exit dialog, "no" closes it);
 #   3. the sound of the whole bedroom, written by SDL's disk audio driver, never reaches full
-#      scale (overlapping effects are limited, not clipped).
+#      scale (overlapping effects are limited, not clipped);
+#   4. the sound switch: through SDL's disk audio driver, the main menu's music is heard with the
+#      preference "sound" at 1 and nothing but silence with it at 0.
 # Usage: window_smoke_test.sh UNIT_TESTS TIDYHOME. Exit 77 (skipped) without Xvfb.
 set -uo pipefail
 tests=$1 app=$2
@@ -136,4 +138,27 @@ if [[ $scene == "main menu" ]]; then
     echo "ok: saves in the XDG data folder, $cached pictures in the XDG cache folder"
   fi
 fi
+echo "== the sound switch, heard through SDL's disk audio driver"
+# The main menu's music plays from the start; with the preference "sound" at 0 the sound device
+# opens all the same but hears nothing but silence (16-bit samples: zero bytes).
+for sound in 1 0; do
+  mkdir -p "$tmp/data-sound$sound"
+  echo "{\"sound\": $sound}" >"$tmp/data-sound$sound/prefs.json"
+  out=$(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/sound$sound.raw" SDL_DISKAUDIODELAY=1 \
+        xvfb "$app" --window 320x180 --scene "main menu" --frames 120 --data-dir "$tmp/data-sound$sound" 2>&1)
+  rc=$?
+  bytes=$(stat -c %s "$tmp/sound$sound.raw" 2>/dev/null || echo 0)
+  loud=$(tr -d '\000' <"$tmp/sound$sound.raw" 2>/dev/null | head -c 1 | wc -c)
+  if [[ $rc -ne 0 ]]; then
+    echo "FAIL: tidyhome with sound $sound exited with $rc:"; echo "$out" | tail -5; failed=1
+  elif [[ $bytes -eq 0 ]]; then
+    echo "FAIL: with sound $sound the disk audio driver wrote nothing (no sound device opened?)"; failed=1
+  elif [[ $sound -eq 1 && $loud -eq 0 ]]; then
+    echo "FAIL: with sound on, the $bytes bytes of sound are all silence (the music should play)"; failed=1
+  elif [[ $sound -eq 0 && $loud -ne 0 ]]; then
+    echo "FAIL: with sound off, something was heard in $bytes bytes of sound"; failed=1
+  else
+    echo "ok: sound $sound, $bytes bytes of $([[ $sound -eq 1 ]] && echo music || echo silence)"
+  fi
+done
 exit $failed
