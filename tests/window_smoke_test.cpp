@@ -190,7 +190,8 @@ TEST_F(WindowSmoke, TapsTouchesKeysAndQuitReachTheGame) {
 }
 
 // Minimised, hidden, out of focus or in the background, the game stands still until the last
-// of them is undone; a click meanwhile reaches nothing.
+// of them is undone; a click meanwhile reaches nothing, unless it is the one that brings the
+// focus back. A poll's events count as one change.
 TEST_F(WindowSmoke, BackgroundEventsPauseTheGameUntilTheLastIsUndone) {
   eng::Object& probe_obj = engine.create("probe");
   auto* probe = static_cast<WindowSmokeProbe*>(engine.attach(probe_obj, WindowSmokeProbe::kClassName));
@@ -221,39 +222,48 @@ TEST_F(WindowSmoke, BackgroundEventsPauseTheGameUntilTheLastIsUndone) {
     e.type = type;
     SDL_PushEvent(&e);
   };
+  const SDL_Point at = window_point({0, 0});
+  auto click = [&] {
+    push_mouse(SDL_MOUSEBUTTONDOWN, at);
+    frames(1);
+    push_mouse(SDL_MOUSEBUTTONUP, at);
+    frames(1);
+  };
   window_event(SDL_WINDOWEVENT_MINIMIZED);
   window_event(SDL_WINDOWEVENT_FOCUS_LOST);
   app_event(SDL_APP_WILLENTERBACKGROUND);
   frames(1);
   ASSERT_TRUE(engine.paused());
   const double game = engine.time_precise(), real = engine.real_time();
-  const SDL_Point at = window_point({0, 0});
-  push_mouse(SDL_MOUSEBUTTONDOWN, at);
-  frames(1);
-  push_mouse(SDL_MOUSEBUTTONUP, at);
+  click();
   frames(5);
-  EXPECT_EQ(probe->taps, 0) << "a click while paused";
+  EXPECT_EQ(probe->taps, 0) << "a click while minimised and in the background";
   EXPECT_EQ(engine.time_precise(), game);
   EXPECT_EQ(engine.real_time(), real);
   window_event(SDL_WINDOWEVENT_RESTORED);
+  frames(1);
+  EXPECT_TRUE(engine.paused()) << "still in the background";
   app_event(SDL_APP_DIDENTERFOREGROUND);
-  frames(1);
-  EXPECT_TRUE(engine.paused()) << "still out of focus";
   window_event(SDL_WINDOWEVENT_HIDDEN);
-  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
   frames(1);
-  EXPECT_TRUE(engine.paused()) << "still hidden";
+  EXPECT_TRUE(engine.paused()) << "hidden";
   window_event(SDL_WINDOWEVENT_SHOWN);
   frames(1);
   EXPECT_FALSE(engine.paused());
   EXPECT_GT(engine.real_time(), real);
-  int paused = 0, resumed = 0;
-  for (const std::string& l : lines) {
-    paused += l == "game paused";
-    resumed += l == "game resumed";
-  }
-  EXPECT_EQ(paused, 1);
-  EXPECT_EQ(resumed, 1);
+  // Out of focus only: the click into the window brings it back, and is a tap.
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  frames(1);
+  EXPECT_TRUE(engine.paused());
+  click();
+  EXPECT_FALSE(engine.paused());
+  EXPECT_EQ(probe->taps, 1);
+  // Lost and found within one poll: nothing to say.
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  frames(1);
+  EXPECT_FALSE(engine.paused());
+  EXPECT_EQ(lines, (std::vector<std::string>{"game paused", "game resumed", "game paused", "game resumed"}));
 }
 
 TEST_F(WindowSmoke, CursorFollowsTheGame) {

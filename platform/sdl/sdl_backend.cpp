@@ -101,6 +101,11 @@ void SdlBackend::poll(eng::Engine& engine) {
   if (!window_) return;
   if (presented_ && mixer_ && (had_input_ || !opt_.sound_after_input)) mixer_->open_device();
   eng::Input& in = engine.input();
+  touched_ = 0;
+  away_ = 0;
+  for (auto r : {eng::PauseReason::Minimised, eng::PauseReason::Hidden, eng::PauseReason::Unfocused,
+                 eng::PauseReason::Background})
+    if (engine.pause().holds(r)) away_ |= static_cast<uint8_t>(r);
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN || ev.type == SDL_KEYDOWN) {
@@ -126,6 +131,7 @@ void SdlBackend::poll(eng::Engine& engine) {
       case SDL_MOUSEBUTTONUP: {
         if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
         const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        if (down) background(engine, eng::PauseReason::Unfocused, false);  // a click: the player is here
         if (down == mouse_down_) break;  // a lost release (focus change) or a doubled press
         mouse_down_ = down;
         in.push({down ? eng::PointerEvent::Down : eng::PointerEvent::Up, 0,
@@ -141,6 +147,7 @@ void SdlBackend::poll(eng::Engine& engine) {
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         const bool down = ev.type == SDL_FINGERDOWN;
+        if (down) background(engine, eng::PauseReason::Unfocused, false);
         const int slot = finger_slot(ev.tfinger.fingerId, down);
         if (slot < 0) break;
         const eng::PointerEvent::Type type = down ? eng::PointerEvent::Down
@@ -162,6 +169,7 @@ void SdlBackend::poll(eng::Engine& engine) {
         break;
     }
   }
+  apply_background(engine);
   update_screen(engine);
   if (in.cursor_visible() != cursor_shown_) {
     cursor_shown_ = in.cursor_visible();
@@ -177,7 +185,12 @@ void SdlBackend::window_event(eng::Engine& engine, const SDL_WindowEvent& ev) {
     case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
     case SDL_WINDOWEVENT_MINIMIZED: background(engine, PauseReason::Minimised, true); break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: background(engine, PauseReason::Minimised, false); break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      background(engine, PauseReason::Minimised, false);
+      // The focus went with the minimise; a window restored is the player's again, even where
+      // no window manager hands the focus back.
+      background(engine, PauseReason::Unfocused, false);
+      break;
     case SDL_WINDOWEVENT_HIDDEN: background(engine, PauseReason::Hidden, true); break;
     case SDL_WINDOWEVENT_SHOWN: background(engine, PauseReason::Hidden, false); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: background(engine, PauseReason::Unfocused, true); break;
@@ -186,8 +199,21 @@ void SdlBackend::window_event(eng::Engine& engine, const SDL_WindowEvent& ev) {
   }
 }
 
-void SdlBackend::background(eng::Engine& engine, eng::PauseReason reason, bool on) {
-  if (opt_.pause_in_background) engine.pause().set(reason, on);
+void SdlBackend::background(eng::Engine&, eng::PauseReason reason, bool on) {
+  const auto bit = static_cast<uint8_t>(reason);
+  touched_ |= bit;
+  away_ = static_cast<uint8_t>(on ? away_ | bit : away_ & ~bit);
+}
+
+// What the window's events of one poll say, as one change: a new window's shown-hidden-shown,
+// or a focus lost and found within a frame, pauses nothing.
+void SdlBackend::apply_background(eng::Engine& engine) {
+  if (!opt_.pause_in_background) return;
+  for (auto r : {eng::PauseReason::Minimised, eng::PauseReason::Hidden, eng::PauseReason::Unfocused,
+                 eng::PauseReason::Background}) {
+    const auto bit = static_cast<uint8_t>(r);
+    if (touched_ & bit) engine.pause().set(r, (away_ & bit) != 0);
+  }
 }
 
 void SdlBackend::present(eng::Engine& engine) {

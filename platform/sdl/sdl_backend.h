@@ -12,7 +12,9 @@
 // - A closed window (SDL_QUIT) asks the app to quit; a resized one sets the camera's screen.
 // - Background: a minimised, hidden or unfocused window and an app going to the background
 //   (SDL_APP_WILLENTERBACKGROUND) pause the game (engine.pause(), platform/pause.h) until they
-//   are undone; paused, present() draws nothing but a frame the window system lost (exposed).
+//   are undone (a restore or a click in the window also counts as the focus back); a poll's
+//   events count as one change. Paused, present() draws nothing but a frame the window system
+//   lost (exposed).
 //   Off (pause_in_background false) for play scripts, so that a real window's focus does not
 //   change what a script sees; a script pauses with `focus off`.
 // - The cursor shows while input().cursor_visible().
@@ -22,6 +24,7 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +86,7 @@ class SdlBackend : public eng::Backend {
   void update_screen(eng::Engine& engine);
   void window_event(eng::Engine& engine, const SDL_WindowEvent& ev);
   void background(eng::Engine& engine, eng::PauseReason reason, bool on);
+  void apply_background(eng::Engine& engine);
   int finger_slot(SDL_FingerID id, bool down);
 
   WindowOptions opt_;
@@ -99,6 +103,7 @@ class SdlBackend : public eng::Backend {
   bool presented_ = false;  // a frame is up: the sound device may open
   bool exposed_ = false;    // paused, and the window system asks for the picture again
   bool had_input_ = false;  // a press or a key came (for sound_after_input)
+  uint8_t away_ = 0, touched_ = 0;  // pause reasons as this poll's events leave them, and which changed
 };
 
 }  // namespace sdl
