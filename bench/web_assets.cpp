@@ -4,7 +4,8 @@
 //   web_assets SCREEN_W SCREEN_H
 //
 // Every room's full play script and the demo run headless while a software renderer draws every
-// sixth frame into a raster cache; the renderer also rasterises every object in the world at its
+// sixth frame into a raster cache (emptied after every frame, so its size limit drops nothing);
+// the renderer also rasterises every object in the world at its
 // size from a scene's second frame on. The cache then holds every sprite at every size the game
 // draws at that screen size: the set a pre-rasterised build would ship. Each raster is encoded as
 // PNG (SDL2_image) and, when libwebp is there, as lossless and lossy (quality 90) WebP, then
@@ -72,9 +73,19 @@ class Ads : public eng::PlayAds {
   eng::TestAds& ads_;
 };
 
+// Moves every raster out of the cache folder into `kept`, so the cache never reaches its size
+// limit and drops some (a raster made again replaces its copy).
+void keep_rasters(const std::string& cache, const std::string& kept) {
+  std::error_code ec;
+  fs::create_directories(kept, ec);
+  for (const auto& e : fs::directory_iterator(cache, ec))
+    if (e.path().extension() == ".raster") fs::rename(e.path(), fs::path(kept) / e.path().filename(), ec);
+}
+
 // Plays `script` from `scene` with a software renderer on a `w` x `h` screen drawing every sixth
-// frame into the raster cache in `cache`.
-void gather(const std::string& scene, const std::string& script, int w, int h, const std::string& cache) {
+// frame into a raster cache in `cache`; every raster drawn ends up in `kept`.
+void gather(const std::string& scene, const std::string& script, int w, int h, const std::string& cache,
+            const std::string& kept) {
   eng::PlayParseResult parsed = eng::load_play_script(script);
   if (!parsed.ok()) {
     std::fprintf(stderr, "web_assets: %s\n", parsed.error.c_str());
@@ -96,7 +107,9 @@ void gather(const std::string& scene, const std::string& script, int w, int h, c
   uint64_t n = 0;
   auto frame = [&] {
     backend.step(engine);
-    if (n++ % 6 == 0 && !renderer.draw(engine, err)) std::fprintf(stderr, "web_assets: %s\n", err.c_str());
+    if (n++ % 6 != 0) return;
+    if (!renderer.draw(engine, err)) std::fprintf(stderr, "web_assets: %s\n", err.c_str());
+    keep_rasters(cache, kept);
   };
   frame();
   eng::PlayRunner runner(engine, std::move(*parsed.script), 1.0 / 60, &play_ads);
@@ -176,20 +189,21 @@ Sizes measure(const std::string& cache, const std::map<std::string, std::string>
 int main(int argc, char** argv) {
   const int w = argc > 2 ? std::atoi(argv[1]) : 1280, h = argc > 2 ? std::atoi(argv[2]) : 720;
   const fs::path root = TIDY_SOURCE_DIR;
-  const std::string cache = (fs::temp_directory_path() / ("web_assets_cache_" + std::to_string(getpid()))).string();
-  fs::remove_all(cache);
+  const std::string work = (fs::temp_directory_path() / ("web_assets_" + std::to_string(getpid()))).string();
+  const std::string cache = work + "/cache", kept = work + "/kept";
+  fs::remove_all(work);
   const std::pair<const char*, const char*> runs[] = {{"main menu", "demo"}, {"bedroom", "bedroom_full"},
                                                       {"kitchen", "kitchen_full"}, {"scene1", "bathroom_full"},
                                                       {"store", "store_full"}, {"main menu", "shell_final"}};
   for (const auto& [scene, script] : runs)
-    gather(scene, (root / "tests/scenarios" / (std::string(script) + ".play")).string(), w, h, cache);
+    gather(scene, (root / "tests/scenarios" / (std::string(script) + ".play")).string(), w, h, cache, kept);
 
   // Which SVG each raster came from: the cache names a raster by its SVG's bytes and width.
   std::map<std::string, std::string> svg_of_raster;
   size_t svg_files = 0, svg_gz = 0, svg_used_gz = 0;
-  sdl::RasterCache names(cache);
+  sdl::RasterCache names(kept);
   std::vector<int> widths;
-  for (const auto& e : fs::directory_iterator(cache)) {
+  for (const auto& e : fs::directory_iterator(kept)) {
     const std::string n = e.path().stem().string();
     if (const size_t dash = n.rfind('-'); dash != std::string::npos) widths.push_back(std::atoi(n.c_str() + dash + 1));
   }
@@ -204,15 +218,15 @@ int main(int argc, char** argv) {
     bool used = false;
     for (int width : widths) {
       const std::string p = fs::path(names.path_of(svg, width)).filename().string();
-      if (fs::exists(fs::path(cache) / p)) {
+      if (fs::exists(fs::path(kept) / p)) {
         svg_of_raster[p] = svg;
         used = true;
       }
     }
     if (used) svg_used_gz += gz;
   }
-  const Sizes z = measure(cache, svg_of_raster);
-  fs::remove_all(cache);
+  const Sizes z = measure(kept, svg_of_raster);
+  fs::remove_all(work);
 
   auto mb = [](size_t b) { return static_cast<double>(b) / 1e6; };
   std::printf("sprites at %dx%d: %zu SVG files, %.2f MB gzipped (%.2f MB of them drawn)\n", w, h, svg_files,
