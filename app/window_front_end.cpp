@@ -30,10 +30,11 @@ class WindowFrontEnd : public FrontEnd {
   eng::Backend& backend() override { return backend_; }
   void fixed_frame(eng::Engine& engine) override {
     engine.frame(step_);
+    backend_.wait_for_tick();
     last_ = SDL_GetPerformanceCounter();
   }
-  // Real time: the time since the previous frame, paced by vsync in present(). Paused, nothing
-  // is drawn, so nothing paces the loop: it waits for the window's next event instead.
+  // Real time: the time since the previous frame, paced at the display's rate (see
+  // wait_for_tick). Paused, nothing is drawn: the loop waits for the window's next event instead.
   void free_frame(eng::Engine& engine) override {
     if (engine.paused()) {
       SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
@@ -45,6 +46,7 @@ class WindowFrontEnd : public FrontEnd {
     const double dt = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
     engine.frame(std::clamp(dt, 0.0, kMaxFrameSeconds));
+    backend_.wait_for_tick();
   }
 
  private:

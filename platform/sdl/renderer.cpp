@@ -104,7 +104,10 @@ Renderer::~Renderer() {
 void Renderer::set_raster_cache(std::unique_ptr<RasterCache> cache) { cache_ = std::move(cache); }
 
 void Renderer::free_tex(Tex& t) {
-  if (t.tex) SDL_DestroyTexture(t.tex);
+  if (t.tex) {
+    SDL_DestroyTexture(t.tex);
+    ++tex_changes_;
+  }
   t = Tex{};
 }
 
@@ -199,13 +202,19 @@ void Renderer::draw_piece(SDL_Texture* t, const SDL_Rect& src, float lx0, float 
   if (p.flip_h) std::tie(lx0, lx1) = std::pair(1 - lx1, 1 - lx0);
   if (p.flip_v) std::tie(ly0, ly1) = std::pair(1 - ly1, 1 - ly0);
   const SDL_FRect dst{p.px - p.pivot_x + lx0 * p.w, p.py - p.pivot_y + ly0 * p.h, (lx1 - lx0) * p.w, (ly1 - ly0) * p.h};
-  const int flip = (p.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_v ? SDL_FLIP_VERTICAL : 0);
-  if (p.angle == 0 && flip == 0) {
-    SDL_RenderCopyF(sdl_, t, &src, &dst);
-  } else {
-    const SDL_FPoint centre{p.pivot_x - lx0 * p.w, p.pivot_y - ly0 * p.h};
-    SDL_RenderCopyExF(sdl_, t, &src, &dst, p.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+  Quad q;
+  q.tex = t;
+  q.src = src;
+  q.dst = dst;
+  q.flip = (p.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (p.flip_v ? SDL_FLIP_VERTICAL : 0);
+  if (p.angle != 0 || q.flip != 0) {
+    q.turned = true;
+    q.angle = p.angle;
+    q.centre = {p.pivot_x - lx0 * p.w, p.pivot_y - ly0 * p.h};
   }
+  SDL_GetTextureColorMod(t, &q.r, &q.g, &q.b);
+  SDL_GetTextureAlphaMod(t, &q.a);
+  frame_.quads.push_back(q);
   ++stats_.draws;
 }
 
@@ -529,6 +538,7 @@ const Renderer::Tex* Renderer::runtime_texture(eng::Engine& e, eng::TextureId id
       SDL_SetTextureScaleMode(r.t.tex, SDL_ScaleModeLinear);
     }
     SDL_UpdateTexture(r.t.tex, nullptr, d->rgba.data(), d->width * 4);
+    ++tex_changes_;
     r.version = d->version;
     ++stats_.rasterised;
   }
@@ -844,7 +854,50 @@ bool Renderer::preload(eng::Engine& e, double budget) {
 }
 
 void Renderer::draw(eng::Engine& e) {
+  build(e);
+  issue();
+}
+
+bool Renderer::draw_if_changed(eng::Engine& e) {
+  build(e);
+  if (drawn_valid_ && frame_ == drawn_) return false;
+  issue();
+  std::swap(drawn_, frame_);
+  drawn_valid_ = true;
+  return true;
+}
+
+void Renderer::issue() {
+  const Frame& f = frame_;
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
+  SDL_RenderClear(sdl_);
+  // A white texture tinted to the background: drawn with the sprites' shader, so a GL driver
+  // that compiles shaders on first use (llvmpipe: ~5 ms) compiles no extra one for a fill.
+  if (const Tex& w = white(); w.tex) {
+    SDL_SetTextureColorMod(w.tex, f.bg_r, f.bg_g, f.bg_b);
+    SDL_SetTextureAlphaMod(w.tex, 255);
+    SDL_RenderCopy(sdl_, w.tex, nullptr, &f.clip);
+  } else {
+    SDL_SetRenderDrawColor(sdl_, f.bg_r, f.bg_g, f.bg_b, 255);
+    SDL_RenderFillRect(sdl_, &f.clip);
+  }
+  SDL_RenderSetClipRect(sdl_, &f.clip);
+  for (const Quad& q : f.quads) {
+    SDL_SetTextureColorMod(q.tex, q.r, q.g, q.b);
+    SDL_SetTextureAlphaMod(q.tex, q.a);
+    if (q.turned)
+      SDL_RenderCopyExF(sdl_, q.tex, &q.src, &q.dst, q.angle, &q.centre, static_cast<SDL_RendererFlip>(q.flip));
+    else
+      SDL_RenderCopyF(sdl_, q.tex, &q.src, &q.dst);
+  }
+  SDL_RenderSetClipRect(sdl_, nullptr);
+}
+
+void Renderer::build(eng::Engine& e) {
   stats_.draws = stats_.culled = 0;
+  frame_.quads.clear();
   now_ = e.real_time();
   const eng::Camera& cam = e.camera();
   ppu_ = cam.pixels_per_unit();
@@ -866,26 +919,16 @@ void Renderer::draw(eng::Engine& e) {
     evict(now_);
   }
 
-  // Bars, then the view's background.
-  SDL_RenderSetClipRect(sdl_, nullptr);
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
-  SDL_RenderClear(sdl_);
+  // The bars, then the view's background (drawn by issue()).
   const eng::Viewport v = cam.viewport();
   const int x0 = static_cast<int>(std::lround(v.x)), y0 = static_cast<int>(std::lround(v.y));
   clip_ = {x0, y0, static_cast<int>(std::lround(v.x + v.w)) - x0, static_cast<int>(std::lround(v.y + v.h)) - y0};
-  // A white texture tinted to the background: drawn with the sprites' shader, so a GL driver
-  // that compiles shaders on first use (llvmpipe: ~5 ms) compiles no extra one for a fill.
-  const Uint8 br = to_byte(cam.background.r), bg = to_byte(cam.background.g), bb = to_byte(cam.background.b);
-  if (const Tex& f = white(); f.tex) {
-    SDL_SetTextureColorMod(f.tex, br, bg, bb);
-    SDL_SetTextureAlphaMod(f.tex, 255);
-    SDL_RenderCopy(sdl_, f.tex, nullptr, &clip_);
-  } else {
-    SDL_SetRenderDrawColor(sdl_, br, bg, bb, 255);
-    SDL_RenderFillRect(sdl_, &clip_);
-  }
-  SDL_RenderSetClipRect(sdl_, &clip_);
+  frame_.out_w = cam.screen_w();
+  frame_.out_h = cam.screen_h();
+  frame_.clip = clip_;
+  frame_.bg_r = to_byte(cam.background.r);
+  frame_.bg_g = to_byte(cam.background.g);
+  frame_.bg_b = to_byte(cam.background.b);
 
   enum Kind { kTiled, kSprite, kParticles, kText };
   struct Item {
@@ -929,7 +972,7 @@ void Renderer::draw(eng::Engine& e) {
   run();
   made_.clear();  // (anything made for the dry run but not drawn after all)
   scene_starts_ = false;
-  SDL_RenderSetClipRect(sdl_, nullptr);
+  frame_.textures = tex_changes_;
 }
 
 }  // namespace sdl

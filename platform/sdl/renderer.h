@@ -69,6 +69,11 @@ namespace sdl {
 
 struct TtfApi;
 
+// Exact comparison of SDL's rectangles and points (for a frame like the last one).
+inline bool operator==(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+inline bool operator==(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+inline bool operator==(const SDL_FPoint& a, const SDL_FPoint& b) { return a.x == b.x && a.y == b.y; }
+
 // The folder holding DejaVuSans.ttf: fonts/ beside the executable, then the build's fonts/,
 // then the system's DejaVu folder.
 std::string default_font_dir();
@@ -92,6 +97,14 @@ class Renderer {
   // Clears the screen and draws the engine's world. The camera's screen size must be the
   // renderer's output size.
   void draw(eng::Engine& engine);
+  // The same, but leaves the back buffer alone and returns false when the frame would be the
+  // one drawn last time (the same quads from the same textures with the same tints, the same
+  // view): a still screen then costs no drawing and no present. Everything else a frame does
+  // (caches, preload, eviction) still runs.
+  bool draw_if_changed(eng::Engine& engine);
+  // The next draw_if_changed draws whatever it finds (the window's content was lost: exposed,
+  // restored, or the back buffer is undefined).
+  void invalidate() { drawn_valid_ = false; }
   // Rasterises the sprites of every object in the world, hidden ones too, so that a panel that
   // opens later does not stall its frame. With a budget (seconds) it stops once the budget is
   // spent and returns false; calling it again goes on where it is needed. draw() runs it a
@@ -157,6 +170,33 @@ class Renderer {
     bool mirrored = false;
   };
 
+  // One textured quad of a frame, as SDL_RenderCopy(Ex)F takes it, with the texture's tint.
+  struct Quad {
+    SDL_Texture* tex = nullptr;
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    double angle = 0;
+    SDL_FPoint centre{};
+    int flip = 0;
+    bool turned = false;  // drawn with SDL_RenderCopyExF
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    bool operator==(const Quad&) const = default;
+  };
+  // What a frame puts on screen, gathered before anything is drawn, so that a frame like the
+  // last one drawn can be skipped.
+  struct Frame {
+    int out_w = 0, out_h = 0;
+    SDL_Rect clip{};
+    Uint8 bg_r = 0, bg_g = 0, bg_b = 0;
+    uint64_t textures = 0;  // tex_changes_ when gathered: a texture freed or rewritten since
+    std::vector<Quad> quads;
+    bool operator==(const Frame&) const = default;
+  };
+  // Runs the frame's work and gathers what it shows into frame_.
+  void build(eng::Engine& engine);
+  // Draws frame_ onto the SDL renderer.
+  void issue();
+
   static Axes axes_of(const eng::Object& o);
   Placement place(eng::Vec2 screen_pos, float w, float h, eng::Vec2 pivot, const Axes& ax, bool flip_x,
                   bool flip_y) const;
@@ -203,6 +243,9 @@ class Renderer {
   void free_tex(Tex& t);
 
   SDL_Renderer* sdl_;
+  Frame frame_, drawn_;       // the frame gathered now, the last one drawn by draw_if_changed
+  bool drawn_valid_ = false;
+  uint64_t tex_changes_ = 0;  // textures freed or rewritten so far (a freed one's address may come back)
   std::string font_dir_;
   const TtfApi* ttf_ = nullptr;  // SDL_ttf, opened with the first text
   bool ttf_tried_ = false;

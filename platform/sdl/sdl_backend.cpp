@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/engine.h"
@@ -50,6 +52,14 @@ bool SdlBackend::init(eng::Engine& engine, std::string& error) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
+  SDL_RendererInfo info;
+  vsync_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 20 &&
+      mode.refresh_rate <= 500)
+    tick_ = 1.0 / mode.refresh_rate;
+  last_tick_ = SDL_GetPerformanceCounter();
   renderer_ = std::make_unique<Renderer>(sdl_);
   if (!opt_.raster_cache.empty()) renderer_->set_raster_cache(std::make_unique<RasterCache>(opt_.raster_cache));
   update_screen(engine);
@@ -171,6 +181,7 @@ void SdlBackend::poll(eng::Engine& engine) {
   }
   apply_background(engine);
   update_screen(engine);
+  update_shown();
   if (in.cursor_visible() != cursor_shown_) {
     cursor_shown_ = in.cursor_visible();
     SDL_ShowCursor(cursor_shown_ ? SDL_ENABLE : SDL_DISABLE);
@@ -179,6 +190,10 @@ void SdlBackend::poll(eng::Engine& engine) {
 
 void SdlBackend::window_event(eng::Engine& engine, const SDL_WindowEvent& ev) {
   using eng::PauseReason;
+  // What was on screen may be gone after these: the next frame is drawn whatever it shows.
+  if (ev.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.event == SDL_WINDOWEVENT_EXPOSED ||
+      ev.event == SDL_WINDOWEVENT_SHOWN || ev.event == SDL_WINDOWEVENT_RESTORED || ev.event == SDL_WINDOWEVENT_MAXIMIZED)
+    renderer_->invalidate();
   switch (ev.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED: update_screen(engine); break;
@@ -216,14 +231,41 @@ void SdlBackend::apply_background(eng::Engine& engine) {
   }
 }
 
+void SdlBackend::update_shown() {
+  const bool hidden = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+  if (hidden_ && !hidden) renderer_->invalidate();
+  hidden_ = hidden;
+}
+
 void SdlBackend::present(eng::Engine& engine) {
+  presented_last_ = false;
   if (!sdl_) return;
   // In the background nothing is drawn, unless the window system lost the picture.
   if (engine.paused() && !std::exchange(exposed_, false)) return;
   exposed_ = false;
-  renderer_->draw(engine);
+  // Minimised or hidden (also when not paused: a play script's window), nothing is drawn either.
+  if (hidden_ || !renderer_->draw_if_changed(engine)) return;
   SDL_RenderPresent(sdl_);
-  presented_ = true;
+  presented_ = presented_last_ = true;
+}
+
+void SdlBackend::wait_for_tick() {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const uint64_t period = static_cast<uint64_t>(tick_ * freq);
+  const uint64_t target = last_tick_ + period;
+  uint64_t now = SDL_GetPerformanceCounter();
+  // A present that vsync held back has already waited for this tick (a quarter period of slack
+  // for the display's clock against ours).
+  if (presented_last_ && vsync_ && now + period / 4 >= target) {
+    last_tick_ = now;
+    return;
+  }
+  if (now >= target) {
+    last_tick_ = now;  // late: the next period counts from now
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(target - now) / freq));
+  last_tick_ = target;
 }
 
 bool SdlBackend::screenshot(eng::Engine& engine, const std::string& path, std::string& error) {

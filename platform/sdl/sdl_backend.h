@@ -18,6 +18,11 @@
 //   Off (pause_in_background false) for play scripts, so that a real window's focus does not
 //   change what a script sees; a script pauses with `focus off`.
 // - The cursor shows while input().cursor_visible().
+// - Frames: present() draws and presents only when the picture changed since the last one
+//   presented (see Renderer::draw_if_changed), and nothing at all while the window is minimised
+//   or hidden. wait_for_tick() then paces the loop at the display's refresh rate: after a present
+//   that vsync already held back it returns at once; otherwise (nothing presented, no vsync from
+//   the driver, SDL_RENDER_VSYNC=0) it sleeps until one refresh period after the last tick.
 // - screenshot() draws the current frame again into the back buffer and reads it back, since
 //   after SDL_RenderPresent the back buffer's content is undefined; the world has not changed
 //   since the last present, so this is the last frame drawn.
@@ -71,6 +76,17 @@ class SdlBackend : public eng::Backend {
   void present(eng::Engine& engine) override;
   bool screenshot(eng::Engine& engine, const std::string& path, std::string& error) override;
   eng::AudioOut* audio_out() override;
+  // Sleeps (never spins) until the next refresh tick, unless the present just made waited for it.
+  void wait_for_tick();
+
+  // The window is minimised or hidden: present() draws nothing.
+  bool hidden() const { return hidden_; }
+  // The last present() put a new picture on screen.
+  bool presented_last() const { return presented_last_; }
+  // Whether the driver paces presents (vsync asked for and granted).
+  bool vsync() const { return vsync_; }
+  // Seconds between refresh ticks: the display's refresh rate, 60 Hz when it does not say.
+  double tick_seconds() const { return tick_; }
 
   SDL_Window* window() const { return window_; }
   SDL_Renderer* sdl_renderer() const { return sdl_; }
@@ -87,6 +103,7 @@ class SdlBackend : public eng::Backend {
   void window_event(eng::Engine& engine, const SDL_WindowEvent& ev);
   void background(eng::Engine& engine, eng::PauseReason reason, bool on);
   void apply_background(eng::Engine& engine);
+  void update_shown();
   int finger_slot(SDL_FingerID id, bool down);
 
   WindowOptions opt_;
@@ -104,6 +121,11 @@ class SdlBackend : public eng::Backend {
   bool exposed_ = false;    // paused, and the window system asks for the picture again
   bool had_input_ = false;  // a press or a key came (for sound_after_input)
   uint8_t away_ = 0, touched_ = 0;  // pause reasons as this poll's events leave them, and which changed
+  bool presented_last_ = false;
+  bool hidden_ = false;
+  bool vsync_ = false;
+  double tick_ = 1.0 / 60;
+  uint64_t last_tick_ = 0;  // performance counter at the last tick
 };
 
 }  // namespace sdl
