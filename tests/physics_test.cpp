@@ -1,6 +1,7 @@
 // Trigger events per fixed physics step, and gravity bodies.
 #include <gtest/gtest.h>
 
+#include "platform/physics.h"
 #include "platform/registry.h"
 #include "test_support.h"
 
@@ -135,4 +136,89 @@ TEST(Gravity, OffStaysPutOnFallsFromRestAndRaisesNoEvents) {
   r.frames(30, 0.02);
   EXPECT_LT(piece.position().y, -1);
   EXPECT_EQ(c->stays, stays);
+}
+
+namespace {
+
+// Every trigger callback of a crowd, in the order heard: "self>other:E|S|X".
+std::vector<std::string>* g_heard = nullptr;
+class Ear : public Behaviour {
+ public:
+  static constexpr const char* kClassName = "TriggerEar";
+  static void reflect(Reflect<Ear>&) {}
+  void trigger_enter(const Contact& c) override { say(c, 'E'); }
+  void trigger_stay(const Contact& c) override { say(c, 'S'); }
+  void trigger_exit(const Contact& c) override { say(c, 'X'); }
+  void say(const Contact& c, char e) { g_heard->push_back(object().name() + ">" + c.other.name() + ":" + e); }
+};
+TIDY_REGISTER(Ear);
+
+}  // namespace
+
+// Hundreds of colliders of mixed sizes (one huge, some points, negative and positive places):
+// the events of two steps are those that checking every pair gives, in the same order (pairs by
+// the colliders' serials, enter, stay, exit; the earlier-made side hears first).
+TEST(Triggers, ACrowdHearsWhatEveryPairCheckedWouldHear) {
+  Rig r;
+  std::vector<std::string> heard;
+  g_heard = &heard;
+  struct Box {
+    Object* o;
+    float w, h;
+  };
+  std::vector<Box> boxes;
+  uint32_t seed = 12345;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 400; ++i) {
+    Object& o = r.engine.create("c" + std::to_string(i));
+    Collider c;
+    const float s = i == 7 ? 60.0f : i % 50 == 3 ? 0.0f : 0.2f + 1.5f * rnd();
+    c.size = {s, i % 3 == 0 ? s * 0.5f : s};
+    c.trigger = i % 4 != 1;
+    o.add_box(c);
+    o.body = Body{};  // moving: every overlapping pair stays
+    o.add<Ear>();
+    boxes.push_back({&o, c.size.x, c.size.y});
+  }
+  auto place = [&] {
+    for (Box& b : boxes) b.o->set_position({-20 + 40 * rnd(), -20 + 40 * rnd(), 0});
+  };
+  auto overlapping = [&] {
+    std::vector<std::vector<bool>> m(boxes.size(), std::vector<bool>(boxes.size()));
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const Rect a = collider_rect(*boxes[i].o, *boxes[i].o->box());
+        const Rect b = collider_rect(*boxes[j].o, *boxes[j].o->box());
+        m[i][j] = (boxes[i].o->box()->trigger || boxes[j].o->box()->trigger) && a.overlaps(b);
+      }
+    return m;
+  };
+  std::vector<std::vector<bool>> before(boxes.size(), std::vector<bool>(boxes.size()));
+  r.frames(1);  // starts the behaviours
+  heard.clear();
+  for (int step = 0; step < 2; ++step) {
+    place();
+    const auto now = overlapping();
+    std::vector<std::string> want;
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const std::string a = boxes[i].o->name(), b = boxes[j].o->name();
+        auto both = [&](char e) {
+          want.push_back(a + ">" + b + ":" + e);
+          want.push_back(b + ">" + a + ":" + e);
+        };
+        if (now[i][j] && !before[i][j]) both('E');
+        if (now[i][j]) both('S');
+        if (!now[i][j] && before[i][j]) both('X');
+      }
+    heard.clear();
+    r.frames(1, 0.02);
+    EXPECT_EQ(heard, want) << "step " << step;
+    EXPECT_GT(want.size(), 100u);
+    before = now;
+  }
+  g_heard = nullptr;
 }
