@@ -939,3 +939,35 @@ TEST(Render, TheViewBackgroundIsExactlyItsColour) {
     }
   EXPECT_EQ(wrong, 0);
 }
+
+// A frame like the last one drawn is skipped (the surface keeps what it had); any change to what
+// is shown, or an invalidate, draws again.
+TEST(Render, AFrameLikeTheLastIsNotDrawnAgain) {
+  struct Case {
+    const char* what;
+    void (*change)(View&);
+  } cases[] = {
+      {"tint", [](View& v) { v.engine.find("s")->sprite->color = {0, 0, 1, 1}; }},
+      {"place", [](View& v) { v.engine.find("s")->set_local_position({0.01f, 0, 0}); }},
+      {"size", [](View& v) { v.engine.find("s")->set_local_scale({1.01f, 1, 1}); }},
+      {"turn", [](View& v) { v.engine.find("s")->set_local_euler({0, 0, 1}); }},
+      {"background", [](View& v) { v.engine.camera().background = {0, 1, 0, 1}; }},
+      {"hidden", [](View& v) { v.engine.find("s")->visible = false; }},
+      {"invalidated", [](View& v) { v.out.renderer()->invalidate(); }},
+  };
+  for (const Case& c : cases) {
+    View v;
+    v.sprite("s", {0, 0}, {2, 2}, {1, 0, 0, 1});
+    v.draw();
+    sdl::Renderer& r = *v.out.renderer();
+    auto wipe = [&] { SDL_FillRect(v.out.surface(), nullptr, 0); };
+    EXPECT_TRUE(r.draw_if_changed(v.engine)) << c.what;  // nothing drawn by it yet
+    wipe();
+    EXPECT_FALSE(r.draw_if_changed(v.engine)) << c.what;
+    EXPECT_TRUE(near(v.world(0, 0), {0, 0, 0})) << c.what << ": the surface was drawn on";
+    c.change(v);
+    EXPECT_TRUE(r.draw_if_changed(v.engine)) << c.what;
+    SDL_RenderFlush(r.sdl());
+    EXPECT_FALSE(near(v.world(2, 2), {0, 0, 0})) << c.what << ": not drawn";
+  }
+}
