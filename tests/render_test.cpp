@@ -971,3 +971,36 @@ TEST(Render, AFrameLikeTheLastIsNotDrawnAgain) {
     EXPECT_FALSE(near(v.world(2, 2), {0, 0, 0})) << c.what << ": not drawn";
   }
 }
+
+// A window's renderer makes new sizes on its workers: the frames go on with the nearest size
+// until the new one is ready, and a sprite drawn from a larger size gets its own size too.
+TEST(Render, BackgroundRastersKeepTheFrameGoingAndGiveEachSpriteItsOwnSize) {
+  struct Case {
+    const char* what;
+    float scale;  // held after the first frame
+  } cases[] = {
+      {"grown past every cached size (a resize)", 1.6f},
+      {"shrunk a little: a larger size would do, its own comes later", 0.9f},
+  };
+  for (const Case& c : cases) {
+    View v;
+    eng::Object& o = v.sprite("s", {0, 0}, {2, 2});
+    v.frame();
+    v.out.renderer()->set_background_rasters(true);
+    ASSERT_EQ(v.renderer().stats().rasterised, 1);
+    o.set_local_scale({c.scale, c.scale, 1});
+    // Half a second: asked for long enough. Every frame is drawn, from the stand-in until the
+    // workers' raster is taken.
+    for (int i = 0; i < 30; ++i) {
+      v.frame();
+      EXPECT_EQ(v.renderer().stats().draws, 1) << c.what;
+    }
+    for (int i = 0; i < 500 && v.renderer().stats().rasterised == 1; ++i) {
+      SDL_Delay(10);
+      v.frame();
+    }
+    EXPECT_EQ(v.renderer().stats().rasterised, 2) << c.what;
+    EXPECT_EQ(v.renderer().stats().background, 1) << c.what << ": made on the spot";
+    EXPECT_EQ(v.renderer().cached_textures(), 2u) << c.what;
+  }
+}

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -31,6 +35,8 @@ constexpr float kImageSlack = 1.42f;      // a cached size up to this much large
 constexpr int kMaxRaster = 4096;
 constexpr int kMaxTextPx = 512;
 [[maybe_unused]] constexpr unsigned kMaxRasterThreads = 8;
+[[maybe_unused]] constexpr unsigned kBackgroundThreads = 2;  // rasterising while the game runs on
+constexpr double kUploadBudget = 0.003;  // seconds a frame of finished rasters made textures
 constexpr float kCullMargin = 2;  // pixels: linear filtering reaches a little past the rectangle
 // Bounds of a text in ems, known before the font is opened: no DejaVu glyph is wider than 1.5 em
 // for each byte of its UTF-8 code, nor a line taller than 1.5 em.
@@ -81,11 +87,93 @@ int Renderer::raster_size(float pixels) {
   return std::min(kMaxRaster, static_cast<int>(std::ceil(16.0f * std::exp2(k / 8.0f) - 1e-3f)));
 }
 
+// Worker threads rasterising SVGs for a window's renderer while frames go on. Jobs own their SVG
+// bytes, so an image evicted meanwhile leaves nothing dangling; its raster is dropped when taken.
+struct Renderer::Workers {
+  struct Job {
+    std::string image, svg;
+    int width;
+  };
+  struct Done {
+    std::string image;
+    int width;
+    Made made;
+  };
+  explicit Workers(const Renderer& r) {
+    for (unsigned i = 0; i < kBackgroundThreads; ++i) {
+      try {
+        threads.emplace_back([this, &r] { run(r); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  ~Workers() {
+    {
+      std::lock_guard lock(mu);
+      stop = true;
+    }
+    cv.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+  bool usable() const { return !threads.empty(); }
+  void add(Job job) {
+    {
+      std::lock_guard lock(mu);
+      jobs.push_back(std::move(job));
+    }
+    cv.notify_one();
+  }
+  std::vector<Done> take() {
+    std::lock_guard lock(mu);
+    std::vector<Done> out;
+    out.swap(done);
+    return out;
+  }
+  void run(const Renderer& r) {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mu);
+        cv.wait(lock, [&] { return stop || !jobs.empty(); });
+        if (stop) break;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      Done d{std::move(job.image), job.width, {}};
+      d.made.raster = r.rasterise(job.svg, job.width, d.made.error);
+      std::lock_guard lock(mu);
+      done.push_back(std::move(d));
+    }
+    SDL_TLSCleanup();  // SDL's per-thread error text
+  }
+
+  std::mutex mu;
+  std::condition_variable cv;
+  std::deque<Job> jobs;
+  std::vector<Done> done;
+  bool stop = false;
+  std::vector<std::thread> threads;
+};
+
 Renderer::Renderer(SDL_Renderer* sdl, std::string font_dir) : sdl_(sdl), font_dir_(std::move(font_dir)) {
   if (font_dir_.empty()) font_dir_ = default_font_dir();
 }
 
+void Renderer::set_background_rasters(bool on) {
+#ifdef __EMSCRIPTEN__
+  on = false;  // the page has one thread
+#endif
+  if (!on) {
+    workers_.reset();
+    return;
+  }
+  if (!workers_) workers_ = std::make_unique<Workers>(*this);
+  if (!workers_->usable()) workers_.reset();
+}
+
 Renderer::~Renderer() {
+  workers_.reset();  // first: they read the raster cache
   for (auto& [name, img] : images_) {
     free_tex(img.png_tex);
     for (auto& [k, t] : img.svg_sizes.sizes) free_tex(t);
@@ -259,9 +347,19 @@ const Renderer::Tex& Renderer::white() {
 
 // --- caches ---
 
-template <class Make, class Defer>
+bool Renderer::asked_long_enough(Sized& set, int want) {
+  auto w = set.wanted.find(want);
+  if (w == set.wanted.end() || now_ - w->second.second > kWantedGap) {
+    set.wanted[want] = {now_, now_};
+    return false;
+  }
+  w->second.second = now_;
+  return now_ - w->second.first >= kWantedFor;
+}
+
+template <class Make, class Defer, class Later>
 const Renderer::Tex* Renderer::pick(Sized& set, int want, float max_ratio, bool force, bool reserve, Make make,
-                                    Defer defer) {
+                                    Defer defer, Later later) {
   // Hands out an entry; one whose making was put off (for a hidden item) is made now if something
   // shown needs it.
   auto use = [&](Tex& t) -> const Tex* {
@@ -280,19 +378,17 @@ const Renderer::Tex* Renderer::pick(Sized& set, int want, float max_ratio, bool 
     ++stats_.rasterised;
     return &t;
   };
+  // With workers, a make that can wait goes to them and the nearest size stands in meanwhile.
+  const bool can_wait = workers_ && !force && !reserve && !gathering_ && !set.sizes.empty();
   auto it = set.sizes.lower_bound(want);
-  if (it != set.sizes.end() && static_cast<float>(it->first) <= static_cast<float>(want) * max_ratio)
+  if (it != set.sizes.end() && static_cast<float>(it->first) <= static_cast<float>(want) * max_ratio) {
+    // A larger size stands in for the sprite's own, which is made once asked for long enough.
+    if (can_wait && it->first != want && !set.pending.count(want) && asked_long_enough(set, want)) later(want);
     return use(it->second);
-  bool make_now = force || set.sizes.empty();
-  if (!make_now) {
-    auto w = set.wanted.find(want);
-    if (w == set.wanted.end() || now_ - w->second.second > kWantedGap) {
-      set.wanted[want] = {now_, now_};
-    } else {
-      w->second.second = now_;
-      make_now = now_ - w->second.first >= kWantedFor;
-    }
   }
+  bool make_now = force || set.sizes.empty();
+  if (!make_now && !set.pending.count(want)) make_now = asked_long_enough(set, want);
+  if (make_now && can_wait && later(want)) make_now = false;
   if (make_now && reserve) {
     // Nothing shows it this frame: it is made at the start of the next one, as if made now.
     set.wanted.erase(want);
@@ -394,7 +490,13 @@ const Renderer::Tex* Renderer::image_texture(eng::Log& log, const std::string& r
         requests_.push_back({image, &img->svg, width, {}});
         return Tex{};
       },
-      [&](int width) { deferred_.push_back({false, image, width, false}); });
+      [&](int width) { deferred_.push_back({false, image, width, false}); },
+      [&](int width) {
+        img->svg_sizes.pending.insert(width);
+        img->svg_sizes.wanted.erase(width);
+        workers_->add({image, img->svg, width});
+        return true;
+      });
   return img->broken || gathering_ ? nullptr : t;
 }
 
@@ -426,6 +528,38 @@ Renderer::Tex Renderer::make_svg(eng::Log& log, const std::string& root, const s
     SDL_SetTextureScaleMode(out.tex, SDL_ScaleModeLinear);
   }
   return out;
+}
+
+void Renderer::take_background_rasters(eng::Log& log, const std::string& root) {
+  if (!workers_) return;
+  std::vector<Workers::Done> done = workers_->take();
+  if (done.empty()) return;
+  const auto start = std::chrono::steady_clock::now();
+  size_t i = 0;
+  for (; i < done.size(); ++i) {
+    // At least one a frame, so a slow upload still gets through.
+    if (i > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= kUploadBudget) break;
+    Workers::Done& d = done[i];
+    auto it = images_.find(d.image);
+    if (it == images_.end() || it->second.broken) continue;  // evicted meanwhile
+    Image& img = it->second;
+    img.svg_sizes.pending.erase(d.width);
+    if (img.svg_sizes.sizes.count(d.width)) continue;  // made on the spot meanwhile
+    made_[{d.image, d.width}] = std::move(d.made);
+    Tex t = make_svg(log, root, d.image, img, d.width);
+    made_.clear();
+    if (!t.tex) continue;
+    t.last_used = now_;
+    t.size = d.width;
+    img.svg_sizes.sizes[d.width] = t;
+    ++stats_.rasterised;
+    ++stats_.background;
+  }
+  // The rest wait for the next frame.
+  if (i < done.size()) {
+    std::lock_guard lock(workers_->mu);
+    for (; i < done.size(); ++i) workers_->done.push_back(std::move(done[i]));
+  }
 }
 
 // The rasters and texts put off on the last frame (a scene's first) for what it did not show.
@@ -576,7 +710,7 @@ const Renderer::Tex* Renderer::text_texture(eng::Log& log, const std::string& te
   Sized& set = texts_[(bold ? "b\x1f" : "r\x1f") + text];
   return pick(
       set, px, 1.0f, false, reserve, [&](int size) { return make_text(log, text, size, bold); },
-      [&](int size) { deferred_.push_back({true, text, size, bold}); });
+      [&](int size) { deferred_.push_back({true, text, size, bold}); }, [](int) { return false; });
 }
 
 Renderer::Tex Renderer::make_text(eng::Log& log, const std::string& text, int size, bool bold) {
@@ -903,6 +1037,7 @@ void Renderer::build(eng::Engine& e) {
   ppu_ = cam.pixels_per_unit();
 
   make_deferred(e);
+  take_background_rasters(e.log(), e.config().root);
   const bool scene_starts = first_frame_ || e.scene_name() != scene_;
   scene_starts_ = scene_starts;
   if (scene_starts) {

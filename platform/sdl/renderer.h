@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -85,6 +86,7 @@ class Renderer {
     int culled = 0;        // items off the viewport in the last frame
     int rasterised = 0;    // SVG rasterisations, PNG loads and text renders so far
     int evicted = 0;       // textures freed by eviction so far
+    int background = 0;    // of the rasterisations, those made on the workers
   };
 
   // `font_dir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf; empty means the build's fonts/
@@ -112,6 +114,13 @@ class Renderer {
   // only what it shows, so the game's first picture is up as early as it can be.
   bool preload(eng::Engine& engine, double budget = -1);
 
+  // A window's renderer: a new size of an image that already has one (a resize, a sprite that
+  // settled at another size) is rasterised on worker threads while the nearest size stands in,
+  // and up to a few milliseconds a frame of finished rasters become textures; a sprite drawn from
+  // a larger size than its own asks for its own size too. Off (the default, and headless): made
+  // on the spot, so every frame is what the same frame was on any earlier run.
+  void set_background_rasters(bool on);
+
   // SVG rasters are read from and written to `cache` from now on; null: no disk cache (the
   // default, so headless runs and tests touch no disk unless they ask).
   void set_raster_cache(std::unique_ptr<RasterCache> cache);
@@ -137,6 +146,7 @@ class Renderer {
   struct Sized {
     std::map<int, Tex> sizes;
     std::map<int, std::pair<double, double>> wanted;  // size -> first and last time asked
+    std::set<int> pending;  // sizes being made on the workers
   };
   struct Image {
     bool loaded = false;
@@ -228,8 +238,14 @@ class Renderer {
   // Picks the entry of `set` to draw for size `want`: it, or one up to `max_ratio` times larger,
   // or else the nearest while `make` is not yet called (see the header comment). With
   // `reserve`, a size to make is only entered and handed to `defer`.
-  template <class Make, class Defer>
-  const Tex* pick(Sized& set, int want, float max_ratio, bool force, bool reserve, Make make, Defer defer);
+  // `later(size)` hands a make to the workers (true) when they are on.
+  template <class Make, class Defer, class Later>
+  const Tex* pick(Sized& set, int want, float max_ratio, bool force, bool reserve, Make make, Defer defer,
+                  Later later);
+  // Whether `want` has been asked for long enough (kWantedFor) to be made; counts the asking.
+  bool asked_long_enough(Sized& set, int want);
+  // Turns rasters the workers finished into textures, within a few milliseconds.
+  void take_background_rasters(eng::Log& log, const std::string& root);
   // The raster of `svg` at `width`: from the disk cache, else rasterised (and cached). Safe on
   // any thread. Null with `error` on failure.
   Raster rasterise(const std::string& svg, int width, std::string& error) const;
@@ -285,6 +301,8 @@ class Renderer {
   std::vector<Deferred> deferred_;
   bool scene_starts_ = false;  // drawing a scene's first frame
   std::unique_ptr<RasterCache> cache_;
+  struct Workers;
+  std::unique_ptr<Workers> workers_;  // background rasters; null: made on the spot
   Stats stats_;
 };
 

@@ -61,6 +61,7 @@ bool SdlBackend::init(eng::Engine& engine, std::string& error) {
     tick_ = 1.0 / mode.refresh_rate;
   last_tick_ = SDL_GetPerformanceCounter();
   renderer_ = std::make_unique<Renderer>(sdl_);
+  renderer_->set_background_rasters(true);  // a resize never stalls a frame
   if (!opt_.raster_cache.empty()) renderer_->set_raster_cache(std::make_unique<RasterCache>(opt_.raster_cache));
   update_screen(engine);
   engine.log().info("video: " + renderer_name() + " renderer, " + std::to_string(out_w_) + "x" +
