@@ -158,8 +158,17 @@ TEST(RasterCache, TheFolderKeepsUnderItsCapDroppingWhatWasUsedLongestAgo) {
   const std::string svgs[] = {svg_of("#101010"), svg_of("#202020"), svg_of("#303030"), svg_of("#404040")};
   SDL_Surface* made = rasterise(svgs[0], 100);
   ASSERT_NE(made, nullptr);
-  // Each file is 64 header bytes and the pixels: room for three.
-  const uint64_t file = 64 + static_cast<uint64_t>(made->w) * static_cast<uint64_t>(made->h) * 4;
+  // Each file is 64 header bytes and the compressed pixels, about the same for each flat colour:
+  // room for three.
+  uint64_t file = 0;
+  {
+    TempDir probe;
+    sdl::RasterCache c(probe.path);
+    for (const std::string& svg : svgs) {
+      ASSERT_TRUE(c.store(svg, 100, made));
+      file = std::max<uint64_t>(file, fs::file_size(c.path_of(svg, 100)));
+    }
+  }
   sdl::RasterCache cache(dir.path, file * 3 + file / 2);
   // A leftover temporary file of a crashed run goes too.
   const std::string stale = dir.path + "/0123-100.raster.99999.0.tmp";
@@ -247,3 +256,54 @@ TEST(RasterCache, ARendererDrawsTheSamePictureFromTheCache) {
 }
 
 }  // namespace
+
+// Files are compressed: flat art takes a small part of its raw size, and reads back exactly.
+TEST(RasterCache, FilesAreCompressed) {
+  TempDir dir;
+  const std::string svg = svg_of("#a05030", 300, 200);
+  SDL_Surface* made = rasterise(svg, 600);
+  ASSERT_NE(made, nullptr);
+  sdl::RasterCache cache(dir.path);
+  ASSERT_TRUE(cache.store(svg, 600, made));
+  const uint64_t raw = static_cast<uint64_t>(made->w) * static_cast<uint64_t>(made->h) * 4;
+  EXPECT_LT(fs::file_size(cache.path_of(svg, 600)), raw / 10);
+  sdl::Raster back = cache.load(svg, 600);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(same_pixels(made, back.get()));
+  SDL_FreeSurface(made);
+}
+
+// Storing a size drops the other sizes of that SVG that this run has not used (those of another
+// window size); sizes this run read or stored, and other SVGs, stay.
+TEST(RasterCache, OnlyTheSizesInUseStay) {
+  struct Case {
+    const char* what;
+    bool read_100_first;  // the new run uses the old 100 px size too
+    bool keeps_100;
+  } cases[] = {
+      {"a new window size: the old sizes go", false, false},
+      {"an old size still in use stays", true, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string svg = svg_of("#304050"), other = svg_of("#605040");
+    SDL_Surface* made = rasterise(svg, 100);
+    ASSERT_NE(made, nullptr);
+    {
+      sdl::RasterCache earlier(dir.path);  // an earlier run
+      for (int w : {100, 120}) ASSERT_TRUE(earlier.store(svg, w, made));
+      ASSERT_TRUE(earlier.store(other, 100, made));
+    }
+    sdl::RasterCache now(dir.path);
+    if (c.read_100_first) ASSERT_TRUE(now.load(svg, 100)) << c.what;
+    ASSERT_TRUE(now.store(svg, 140, made));
+    EXPECT_EQ(fs::exists(now.path_of(svg, 100)), c.keeps_100) << c.what;
+    EXPECT_FALSE(fs::exists(now.path_of(svg, 120))) << c.what;
+    EXPECT_TRUE(fs::exists(now.path_of(svg, 140))) << c.what;
+    EXPECT_TRUE(fs::exists(now.path_of(other, 100))) << c.what;
+    // Within one run every size stored stays.
+    ASSERT_TRUE(now.store(svg, 160, made));
+    EXPECT_TRUE(fs::exists(now.path_of(svg, 140))) << c.what;
+    SDL_FreeSurface(made);
+  }
+}

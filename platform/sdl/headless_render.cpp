@@ -4,12 +4,14 @@
 #include <SDL2/SDL_image.h>
 
 #include "platform/engine.h"
+#include "platform/sdl/png_write.h"
 #include "platform/sdl/raster_cache.h"
 #include "platform/sdl/renderer.h"
 
 namespace sdl {
 
-SurfaceRenderer::SurfaceRenderer(std::string raster_cache) : raster_cache_(std::move(raster_cache)) {}
+SurfaceRenderer::SurfaceRenderer(std::string raster_cache, RasterMemo* memo)
+    : raster_cache_(std::move(raster_cache)), memo_(memo) {}
 
 SurfaceRenderer::~SurfaceRenderer() {
   renderer_.reset();  // its textures belong to the SDL renderer
@@ -42,6 +44,7 @@ bool SurfaceRenderer::draw(eng::Engine& engine, std::string& error) {
     }
     renderer_ = std::make_unique<Renderer>(sdl_);
     if (!raster_cache_.empty()) renderer_->set_raster_cache(std::make_unique<RasterCache>(raster_cache_));
+    renderer_->set_raster_memo(memo_);
   }
   renderer_->draw(engine);
   SDL_RenderPresent(sdl_);  // the software renderer writes through to the surface
@@ -49,13 +52,9 @@ bool SurfaceRenderer::draw(eng::Engine& engine, std::string& error) {
 }
 
 bool render_to_png(eng::Engine& engine, const std::string& path, std::string& error) {
-  SurfaceRenderer r;
+  SurfaceRenderer r({}, &RasterMemo::process());
   if (!r.draw(engine, error)) return false;
-  if (IMG_SavePNG(r.surface(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + IMG_GetError();
-    return false;
-  }
-  return true;
+  return save_png(r.surface(), path, error);
 }
 
 }  // namespace sdl

@@ -14,12 +14,14 @@ class Engine;
 namespace sdl {
 
 class Renderer;
+class RasterMemo;
 
 // Draws frames into a surface. Keeping one alive keeps its image caches between frames.
 class SurfaceRenderer {
  public:
   // `raster_cache`: the folder of a disk cache of SVG rasters; empty (the default): none.
-  explicit SurfaceRenderer(std::string raster_cache = {});
+  // `memo`: rasters kept in memory across renderers (see RasterMemo); null: none.
+  explicit SurfaceRenderer(std::string raster_cache = {}, RasterMemo* memo = nullptr);
   ~SurfaceRenderer();
   SurfaceRenderer(const SurfaceRenderer&) = delete;
   SurfaceRenderer& operator=(const SurfaceRenderer&) = delete;
@@ -35,10 +37,14 @@ class SurfaceRenderer {
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   std::string raster_cache_;
+  RasterMemo* memo_;
 };
 
 // Draws the engine's current world and writes it to `path` as a PNG; false with a reason.
-// Fits eng::HeadlessBackend::set_renderer.
+// Fits eng::HeadlessBackend::set_renderer. Each call draws with a new renderer, as the first
+// frame of a fresh start would; the rasters of earlier calls come from RasterMemo::process(),
+// and the PNG is written at zlib's fastest level (png_write.h), so a script's screenshots are
+// cheap.
 bool render_to_png(eng::Engine& engine, const std::string& path, std::string& error);
 
 }  // namespace sdl

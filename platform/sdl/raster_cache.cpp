@@ -3,9 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMagic[8] = {'T', 'I', 'D', 'Y', 'R', 'A', 'S', '1'};
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;  // 2: the rows compressed with zstd
+constexpr int kZstdLevel = 1;           // the fastest: flat art still packs about tenfold
 constexpr const char* kSuffix = ".raster";
 constexpr int kMaxSide = 16384;
 constexpr double kStaleTempSeconds = 600;  // a temporary file this old was left by a crash
@@ -35,7 +36,7 @@ struct Header {
   int32_t width;           // the raster width asked for
   int32_t w, h;            // the surface's size
   uint32_t pixel_format;   // SDL_PixelFormatEnum, 4 bytes a pixel
-  uint64_t checksum;       // of the rows, tightly packed
+  uint64_t checksum;       // of the rows, tightly packed (before compression)
 };
 static_assert(sizeof(Header) == 64);
 
@@ -80,6 +81,31 @@ void svg_key(std::string_view svg, uint64_t key[2]) {
   key[1] = hash64(svg.data(), svg.size(), 0x0123456789abcdefull);
 }
 
+bool read_all(int fd, void* buf, size_t n) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// The width a cache file's name ends with ("<key>-<width>.raster"), or -1.
+int width_in_name(const std::string& name, const std::string& key_prefix) {
+  if (name.size() <= key_prefix.size() || name.compare(0, key_prefix.size(), key_prefix) != 0) return -1;
+  const std::string rest = name.substr(key_prefix.size());
+  const size_t suffix = std::strlen(kSuffix);
+  if (rest.size() <= suffix || rest.compare(rest.size() - suffix, suffix, kSuffix) != 0) return -1;
+  int w = 0;
+  for (size_t i = 0; i + suffix < rest.size(); ++i) {
+    if (rest[i] < '0' || rest[i] > '9' || w > 100000) return -1;
+    w = w * 10 + (rest[i] - '0');
+  }
+  return w;
+}
+
 bool write_all(int fd, const void* buf, size_t n) {
   const auto* p = static_cast<const char*>(buf);
   while (n > 0) {
@@ -100,34 +126,32 @@ RasterCache::Stats RasterCache::stats() const {
   return stats_;
 }
 
-std::string RasterCache::path_of(std::string_view svg, int width) const {
+// "<hash>-": the start of the names of one SVG's files.
+std::string RasterCache::name_prefix(std::string_view svg) {
   uint64_t key[2];
   svg_key(svg, key);
-  char name[64];
-  std::snprintf(name, sizeof name, "%016llx%016llx-%d", static_cast<unsigned long long>(key[0]),
-                static_cast<unsigned long long>(key[1]), width);
-  return dir_ + "/" + name + kSuffix;
+  char name[40];
+  std::snprintf(name, sizeof name, "%016llx%016llx-", static_cast<unsigned long long>(key[0]),
+                static_cast<unsigned long long>(key[1]));
+  return name;
+}
+
+std::string RasterCache::path_of(std::string_view svg, int width) const {
+  return dir_ + "/" + name_prefix(svg) + std::to_string(width) + kSuffix;
 }
 
 Raster& Raster::operator=(Raster&& o) noexcept {
   if (this != &o) {
     reset();
     surface_ = o.surface_;
-    map_ = o.map_;
-    map_bytes_ = o.map_bytes_;
     o.surface_ = nullptr;
-    o.map_ = nullptr;
-    o.map_bytes_ = 0;
   }
   return *this;
 }
 
 void Raster::reset() {
   if (surface_) SDL_FreeSurface(surface_);
-  if (map_) ::munmap(map_, map_bytes_);
   surface_ = nullptr;
-  map_ = nullptr;
-  map_bytes_ = 0;
 }
 
 Raster RasterCache::load(std::string_view svg, int width) {
@@ -143,14 +167,9 @@ Raster RasterCache::load(std::string_view svg, int width) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return miss(-1);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(Header))) return miss(fd);
-  // Mapped with its pages in at once: no copy, and few page faults.
-  void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (map == MAP_FAILED) return miss(fd);
-  out.map_ = map;
-  out.map_bytes_ = static_cast<size_t>(st.st_size);
   Header h;
-  std::memcpy(&h, map, sizeof h);
+  if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof h) || !read_all(fd, &h, sizeof h))
+    return miss(fd);
   uint64_t key[2];
   svg_key(svg, key);
   if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format_version != kFormatVersion ||
@@ -159,15 +178,19 @@ Raster RasterCache::load(std::string_view svg, int width) {
       SDL_BYTESPERPIXEL(h.pixel_format) != 4 || SDL_ISPIXELFORMAT_INDEXED(h.pixel_format))
     return miss(fd);
   const size_t row = static_cast<size_t>(h.w) * 4, bytes = row * static_cast<size_t>(h.h);
-  if (static_cast<uint64_t>(st.st_size) != sizeof h + bytes) return miss(fd);
-  unsigned char* px = static_cast<unsigned char*>(map) + sizeof h;
-  if (hash64(px, bytes, 1) != h.checksum) return miss(fd);
-  out.surface_ = SDL_CreateRGBSurfaceWithFormatFrom(px, h.w, h.h, 32, static_cast<int>(row), h.pixel_format);
-  if (!out.surface_) return miss(fd);
+  const size_t packed = static_cast<size_t>(st.st_size) - sizeof h;
+  if (packed > ZSTD_compressBound(bytes)) return miss(fd);
+  std::vector<unsigned char> in(packed);
+  if (!read_all(fd, in.data(), packed)) return miss(fd);
+  out.surface_ = SDL_CreateRGBSurfaceWithFormat(0, h.w, h.h, 32, h.pixel_format);
+  if (!out.surface_ || static_cast<size_t>(out.surface_->pitch) != row) return miss(fd);
+  const size_t got = ZSTD_decompress(out.surface_->pixels, bytes, in.data(), packed);
+  if (ZSTD_isError(got) || got != bytes || hash64(out.surface_->pixels, bytes, 1) != h.checksum) return miss(fd);
   ::futimens(fd, nullptr);  // used now: the size cap removes files used longest ago
   ::close(fd);
   std::lock_guard lock(mu_);
   ++stats_.hits;
+  in_use_.insert(path);
   return out;
 }
 
@@ -187,14 +210,17 @@ bool RasterCache::store(std::string_view svg, int width, const SDL_Surface* s) {
   h.pixel_format = s->format->format;
   const size_t row = static_cast<size_t>(s->w) * 4, bytes = row * static_cast<size_t>(s->h);
   const auto* px = static_cast<const unsigned char*>(s->pixels);
-  std::vector<unsigned char> packed;
+  std::vector<unsigned char> rows;
   if (static_cast<size_t>(s->pitch) != row) {
-    packed.resize(bytes);
+    rows.resize(bytes);
     for (int y = 0; y < s->h; ++y)
-      std::memcpy(packed.data() + static_cast<size_t>(y) * row, px + static_cast<size_t>(y) * static_cast<size_t>(s->pitch), row);
-    px = packed.data();
+      std::memcpy(rows.data() + static_cast<size_t>(y) * row, px + static_cast<size_t>(y) * static_cast<size_t>(s->pitch), row);
+    px = rows.data();
   }
   h.checksum = hash64(px, bytes, 1);
+  std::vector<unsigned char> packed(ZSTD_compressBound(bytes));
+  const size_t packed_bytes = ZSTD_compress(packed.data(), packed.size(), px, bytes, kZstdLevel);
+  if (ZSTD_isError(packed_bytes)) return false;
 
   const std::string path = path_of(svg, width);
   std::string temp;
@@ -210,7 +236,7 @@ bool RasterCache::store(std::string_view svg, int width, const SDL_Surface* s) {
   }
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const bool ok = write_all(fd, &h, sizeof h) && write_all(fd, px, bytes);
+  const bool ok = write_all(fd, &h, sizeof h) && write_all(fd, packed.data(), packed_bytes);
   if (::close(fd) != 0 || !ok) {
     ::unlink(temp.c_str());
     return false;
@@ -223,9 +249,30 @@ bool RasterCache::store(std::string_view svg, int width, const SDL_Surface* s) {
   }
   std::lock_guard lock(mu_);
   ++stats_.stores;
-  total_ = total_ - std::min(total_, replaced) + sizeof h + bytes;
+  total_ = total_ - std::min(total_, replaced) + sizeof h + packed_bytes;
+  in_use_.insert(path);
+  drop_other_sizes(svg);
   if (!sized_ || total_ > max_bytes_) trim();
   return true;
+}
+
+// The other sizes of this SVG that this process has not used were made for another window size
+// (or a size passed through): they go, so the folder keeps what the game shows now. Holds mu_.
+void RasterCache::drop_other_sizes(std::string_view svg) {
+  const std::string prefix = name_prefix(svg);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (width_in_name(name, prefix) < 0) continue;
+    const std::string path = dir_ + "/" + name;
+    if (in_use_.count(path)) continue;
+    std::error_code e2;
+    const uint64_t size = it->file_size(e2);
+    if (!e2 && fs::remove(it->path(), e2)) {
+      total_ -= std::min(total_, size);
+      ++stats_.removed;
+    }
+  }
 }
 
 // Counts the folder and removes the files used longest ago until the rest fit. Holds mu_.
@@ -268,6 +315,42 @@ void RasterCache::trim() {
   }
   total_ = total;
   sized_ = true;
+}
+
+RasterMemo::~RasterMemo() { clear(); }
+
+void RasterMemo::clear() {
+  for (auto& [key, s] : kept_) SDL_FreeSurface(s);
+  kept_.clear();
+  bytes_ = 0;
+}
+
+RasterMemo& RasterMemo::process() {
+  static RasterMemo memo;
+  return memo;
+}
+
+Raster RasterMemo::load(std::string_view svg, int width) {
+  std::lock_guard lock(mu_);
+  auto it = kept_.find(std::pair<std::string, int>(svg, width));
+  if (it == kept_.end()) return {};
+  return Raster(SDL_DuplicateSurface(it->second));
+}
+
+void RasterMemo::store(std::string_view svg, int width, const SDL_Surface* s) {
+  if (!s || s->h < 1 || s->pitch < 1) return;
+  const size_t bytes = static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h);
+  if (bytes > max_bytes_) return;
+  SDL_Surface* copy = SDL_DuplicateSurface(const_cast<SDL_Surface*>(s));
+  if (!copy) return;
+  std::lock_guard lock(mu_);
+  if (bytes_ + bytes > max_bytes_) clear();
+  auto [it, added] = kept_.emplace(std::pair<std::string, int>(svg, width), copy);
+  if (!added) {
+    SDL_FreeSurface(copy);
+    return;
+  }
+  bytes_ += bytes;
 }
 
 }  // namespace sdl

@@ -4,19 +4,24 @@
 //
 // - Key: a 128-bit hash of the SVG's bytes, their length, the raster width and SDL_image's version
 //   (another rasteriser may draw other pixels). File: DIR/<hash>-<width>.raster, a fixed header
-//   then the rows, tightly packed, in the surface's 32-bit pixel format.
+//   then the rows, tightly packed, in the surface's 32-bit pixel format, compressed with zstd at
+//   its fastest level (flat art packs about tenfold; a full-screen background reads back in ~2 ms).
 // - Written atomically: a temporary file of this process, then rename, so a reader sees a whole
 //   file or none.
 // - A file that is short, of another key or whose pixels do not match the header's checksum is
 //   ignored; the next store replaces it.
-// - The folder is kept under a total size: after a store, the files used longest ago go (a hit
-//   refreshes a file's time) until the rest fit.
-// - A file read back is mapped, not copied: its pixels go straight to the texture.
+// - Only the sizes in use stay: storing a size of an SVG removes its other sizes that this process
+//   has not read or stored (those of another window size), so a warm start finds what it shows
+//   and the folder does not fill with sizes of old window sizes.
+// - The folder is also kept under a total size: after a store, the files used longest ago go (a
+//   hit refreshes a file's time) until the rest fit.
 // - Thread-safe: sprites may be loaded and stored from worker threads.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,7 +29,7 @@ struct SDL_Surface;
 
 namespace sdl {
 
-// A raster in memory, owned: a surface of its own, or one over a cache file's mapped pixels.
+// A raster in memory, owned: a surface of its own.
 class Raster {
  public:
   Raster() = default;
@@ -42,13 +47,11 @@ class Raster {
  private:
   friend class RasterCache;
   SDL_Surface* surface_ = nullptr;
-  void* map_ = nullptr;
-  size_t map_bytes_ = 0;
 };
 
 class RasterCache {
  public:
-  static constexpr uint64_t kDefaultMaxBytes = 64ull << 20;
+  static constexpr uint64_t kDefaultMaxBytes = 32ull << 20;
 
   // `dir` is made when first stored into.
   explicit RasterCache(std::string dir, uint64_t max_bytes = kDefaultMaxBytes);
@@ -69,6 +72,8 @@ class RasterCache {
 
  private:
   void trim();
+  void drop_other_sizes(std::string_view svg);
+  static std::string name_prefix(std::string_view svg);
 
   std::string dir_;
   uint64_t max_bytes_;
@@ -78,6 +83,31 @@ class RasterCache {
   uint64_t total_ = 0;     // bytes in the folder, as far as this process knows
   uint64_t temp_seq_ = 0;  // temporary file names within this process
   Stats stats_;
+  std::set<std::string> in_use_;  // files this process has read or stored
+};
+
+// Rasters kept in memory for renderers made one after another in one process (each headless
+// screenshot draws with a renderer of its own): the exact pixels a rasterisation made, handed out
+// as copies, so a later renderer draws what it would have drawn had it rasterised. Thread-safe;
+// it holds up to `max_bytes` of pixels, then starts afresh.
+class RasterMemo {
+ public:
+  explicit RasterMemo(size_t max_bytes = 128u << 20) : max_bytes_(max_bytes) {}
+  ~RasterMemo();
+  RasterMemo(const RasterMemo&) = delete;
+  RasterMemo& operator=(const RasterMemo&) = delete;
+
+  // A copy of the raster kept for (svg, width), or an empty one.
+  Raster load(std::string_view svg, int width);
+  void store(std::string_view svg, int width, const SDL_Surface* s);
+  // The process's own, for headless screenshots.
+  static RasterMemo& process();
+
+ private:
+  void clear();
+  std::mutex mu_;
+  std::map<std::pair<std::string, int>, SDL_Surface*, std::less<>> kept_;
+  size_t bytes_ = 0, max_bytes_;
 };
 
 }  // namespace sdl

@@ -601,14 +601,23 @@ void Renderer::make_deferred(eng::Engine& e) {
 }
 
 Raster Renderer::rasterise(const std::string& svg, int width, std::string& error) const {
-  if (cache_)
-    if (Raster r = cache_->load(svg, width)) return r;
-  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
-  if (rw) SDL_RWclose(rw);
-  if (!s) error = SDL_GetError();
-  else if (cache_ && s->w > 0 && s->h > 0) cache_->store(svg, width, s);
-  return Raster(s);
+  if (memo_)
+    if (Raster r = memo_->load(svg, width)) return r;
+  Raster out;
+  if (cache_) out = cache_->load(svg, width);
+  if (!out) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s) {
+      error = SDL_GetError();
+      return out;
+    }
+    out = Raster(s);
+    if (cache_ && s->w > 0 && s->h > 0) cache_->store(svg, width, s);
+  }
+  if (memo_) memo_->store(svg, width, out.get());
+  return out;
 }
 
 void Renderer::make_gathered() {

@@ -125,6 +125,9 @@ class Renderer {
   // default, so headless runs and tests touch no disk unless they ask).
   void set_raster_cache(std::unique_ptr<RasterCache> cache);
   RasterCache* raster_cache() const { return cache_.get(); }
+  // SVG rasters are also looked up in and kept in `memo` (which outlives this renderer); null:
+  // none.
+  void set_raster_memo(RasterMemo* memo) { memo_ = memo; }
 
   const Stats& stats() const { return stats_; }
   // Textures held in the caches (images at every size, text, run-time textures).
@@ -301,6 +304,7 @@ class Renderer {
   std::vector<Deferred> deferred_;
   bool scene_starts_ = false;  // drawing a scene's first frame
   std::unique_ptr<RasterCache> cache_;
+  RasterMemo* memo_ = nullptr;
   struct Workers;
   std::unique_ptr<Workers> workers_;  // background rasters; null: made on the spot
   Stats stats_;

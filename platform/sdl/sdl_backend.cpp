@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/png_write.h"
 #include "platform/sdl/raster_cache.h"
 #include "platform/sdl/renderer.h"
 
@@ -284,10 +285,7 @@ bool SdlBackend::screenshot(eng::Engine& engine, const std::string& path, std::s
   }
   bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
   if (!ok) error = std::string("cannot read the frame back: ") + SDL_GetError();
-  if (ok && IMG_SavePNG(s, path.c_str()) != 0) {
-    ok = false;
-    error = "cannot write " + path + ": " + IMG_GetError();
-  }
+  if (ok) ok = save_png(s, path, error);
   SDL_FreeSurface(s);
   return ok;
 }
