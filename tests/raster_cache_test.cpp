@@ -295,7 +295,9 @@ TEST(RasterCache, OnlyTheSizesInUseStay) {
       ASSERT_TRUE(earlier.store(other, 100, made));
     }
     sdl::RasterCache now(dir.path);
-    if (c.read_100_first) ASSERT_TRUE(now.load(svg, 100)) << c.what;
+    if (c.read_100_first) {
+      ASSERT_TRUE(now.load(svg, 100)) << c.what;
+    }
     ASSERT_TRUE(now.store(svg, 140, made));
     EXPECT_EQ(fs::exists(now.path_of(svg, 100)), c.keeps_100) << c.what;
     EXPECT_FALSE(fs::exists(now.path_of(svg, 120))) << c.what;

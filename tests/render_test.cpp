@@ -1,6 +1,7 @@
 // The SDL front end: what the renderer puts on screen (software renderer on a surface, checked at
 // the pixels that matter), its caches, the store-address mapping and the mixer's sources.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_mixer.h>
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -495,6 +496,39 @@ TEST(Render, HeadlessScreenshotWritesAPng) {
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
   EXPECT_FALSE(sdl::render_to_png(v.engine, "/nonexistent-dir/x.png", error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+}
+
+// A screenshot reads back as the frame drawn, and a later one (its rasters from the memo of the
+// earlier ones) is the picture a fresh renderer draws.
+TEST(Render, LaterScreenshotsAreThePictureAFreshRendererDraws) {
+  View v;
+  v.sprite("a", {-1, 0}, {2, 1.5f}, {1, 0.5f, 0.2f, 1}, 0, "halves.svg");
+  v.sprite("b", {1, 0.5f}, {1.3f, 1.3f}, {0.2f, 0.4f, 1, 0.8f}, 1, "top_bottom.svg");
+  v.engine.find("b")->set_local_euler({0, 0, 30});
+  auto pixels = [](SDL_Surface* s) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    std::vector<uint8_t> out;
+    for (int y = 0; y < c->h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(c->pixels) + y * c->pitch;
+      out.insert(out.end(), row, row + c->w * 4);
+    }
+    SDL_FreeSurface(c);
+    return out;
+  };
+  std::vector<std::vector<uint8_t>> shots;
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = testing::TempDir() + "render_test_memo_" + std::to_string(i) + ".png";
+    std::string error;
+    ASSERT_TRUE(sdl::render_to_png(v.engine, path, error)) << error;
+    SDL_Surface* back = IMG_Load(path.c_str());
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    shots.push_back(pixels(back));
+    SDL_FreeSurface(back);
+  }
+  v.draw();  // a renderer of its own, no memo
+  const std::vector<uint8_t> fresh = pixels(v.out.surface());
+  EXPECT_TRUE(shots[0] == fresh);
+  EXPECT_TRUE(shots[1] == fresh);
 }
 
 TEST(Render, ContactSheetOfAFolder) {
