@@ -21,4 +21,9 @@ std::vector<std::string> content_errors(const std::string& root);
 // contact_sheet.png; 0 when written, else 1 with the reason.
 int contact_sheet(const Options& opt);
 
+// --raster-seed DIR: rasterises what the first frame of --scene shows at the common window sizes
+// into DIR, a raster cache folder shipped beside the executable (a build step), so that the first
+// start after installing finds them as a warm start does; 0 when written, else 1 with the reason.
+int raster_seed(const Options& opt);
+
 }  // namespace app

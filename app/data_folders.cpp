@@ -56,6 +56,20 @@ std::string find_data_root(std::string& error) {
   return {};
 }
 
+std::string raster_seed_dir() {
+  std::vector<std::string> dirs;
+  if (char* base = SDL_GetBasePath()) {
+    dirs.push_back(std::string(base) + "raster-seed");
+    SDL_free(base);
+  }
+  std::string error;
+  if (const std::string root = find_data_root(error); !root.empty()) dirs.push_back(root + "/raster-seed");
+  std::error_code ec;
+  for (const std::string& d : dirs)
+    if (fs::is_directory(d, ec)) return d;
+  return {};
+}
+
 std::string raster_cache_dir(const Options& opt) {
   if (!opt.data_dir.empty()) return opt.data_dir + "/raster-cache";
   const std::string cache = eng::user_cache_dir();

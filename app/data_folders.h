@@ -22,4 +22,8 @@ std::string find_data_root(std::string& error);
 // (platform/user_dirs.h). Empty when there is none to be had: the game runs without the cache.
 std::string raster_cache_dir(const Options& opt);
 
+// The read-only raster cache made at build time (tidyhome --raster-seed): raster-seed/ beside the
+// executable, else in the data root; empty when there is none.
+std::string raster_seed_dir();
+
 }  // namespace app

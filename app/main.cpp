@@ -31,5 +31,6 @@ int main(int argc, char** argv) {
     return app::check_content(root);
   }
   if (!opt.contact_sheet.empty()) return app::contact_sheet(opt);
+  if (!opt.raster_seed.empty()) return app::raster_seed(opt);
   return app::run_game(opt);
 }

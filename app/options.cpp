@@ -160,6 +160,13 @@ const std::vector<Flag>& flags() {
          o.contact_sheet = v;
          return true;
        }},
+      {"--raster-seed", "DIR", "rasterise what --scene's first frame shows at the common window sizes into DIR "
+                               "(a build step: the first start finds them there), then exit",
+       [](Options& o, std::string_view v, std::string& why) {
+         if (v.empty()) return why = "needs a folder", false;
+         o.raster_seed = v;
+         return true;
+       }},
       {"--check-content", nullptr, "load every scene in scenes/, check every asset, then exit (1 with the errors)",
        [](Options& o, std::string_view, std::string&) { return o.check_content = true; }},
       {"--help", nullptr, "show this help", [](Options& o, std::string_view, std::string&) { return o.help = true; }},
@@ -173,6 +180,8 @@ const std::vector<Flag>& flags() {
 bool check_combination(const Options& o, std::string& error) {
   const bool tool = !o.contact_sheet.empty() || o.check_content;
   if (!o.contact_sheet.empty() && o.check_content) error = "--contact-sheet and --check-content are separate runs";
+  else if (!o.raster_seed.empty() && (tool || !o.play.empty() || o.frames || o.monkey || o.autoplay || !o.record.empty()))
+    error = "--raster-seed is a run of its own (with --scene at most)";
   else if (tool && !o.play.empty()) error = "--play does not go with --contact-sheet or --check-content";
   else if (tool && o.frames) error = "--frames does not go with --contact-sheet or --check-content";
   else if (o.check_content && !o.screenshot.empty()) error = "--screenshot does not go with --check-content";

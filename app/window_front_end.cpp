@@ -71,6 +71,8 @@ std::unique_ptr<FrontEnd> make_window(const Options& opt, eng::Engine& engine, s
 #else
   // Sprites rasterised by an earlier run are read back instead of rasterised again.
   w.raster_cache = raster_cache_dir(opt);
+  // What the first frame shows, rasterised at build time, so even the first start is warm.
+  w.raster_seed = raster_seed_dir();
 #endif
   auto front = std::make_unique<WindowFrontEnd>(opt, w);
   if (!front->init(engine, error)) return nullptr;

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -289,11 +290,18 @@ TEST(RasterCache, OnlyTheSizesInUseStay) {
     const std::string svg = svg_of("#304050"), other = svg_of("#605040");
     SDL_Surface* made = rasterise(svg, 100);
     ASSERT_NE(made, nullptr);
-    {
-      sdl::RasterCache earlier(dir.path);  // an earlier run
-      for (int w : {100, 120}) ASSERT_TRUE(earlier.store(svg, w, made));
-      ASSERT_TRUE(earlier.store(other, 100, made));
+    // An earlier run of the game: a process of its own, since a process remembers what it used.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      sdl::RasterCache earlier(dir.path);
+      const bool ok = earlier.store(svg, 100, made) && earlier.store(svg, 120, made) && earlier.store(other, 100, made);
+      _exit(ok ? 0 : 1);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+    for (int w : {100, 120}) ASSERT_TRUE(fs::exists(sdl::RasterCache(dir.path).path_of(svg, w)));
     sdl::RasterCache now(dir.path);
     if (c.read_100_first) {
       ASSERT_TRUE(now.load(svg, 100)) << c.what;
@@ -308,4 +316,29 @@ TEST(RasterCache, OnlyTheSizesInUseStay) {
     EXPECT_TRUE(fs::exists(now.path_of(svg, 140))) << c.what;
     SDL_FreeSurface(made);
   }
+}
+
+// A seed folder (made at build time) is read when the cache has no file, and never written to.
+TEST(RasterCache, TheSeedIsReadWhenTheCacheHasNothingAndNeverWritten) {
+  TempDir seed, dir;
+  const std::string svg = svg_of("#556677");
+  SDL_Surface* made = rasterise(svg, 100);
+  ASSERT_NE(made, nullptr);
+  {
+    sdl::RasterCache build_step(seed.path);
+    ASSERT_TRUE(build_step.store(svg, 100, made));
+  }
+  const auto seeded = files_in(seed.path);
+  sdl::RasterCache cache(dir.path);
+  cache.set_seed(seed.path);
+  sdl::Raster back = cache.load(svg, 100);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(same_pixels(made, back.get()));
+  EXPECT_EQ(cache.stats().seed_hits, 1);
+  EXPECT_FALSE(cache.load(svg, 120));  // a size the seed does not have
+  // Another size stored: the seed's file stays, as the seed is not the cache's own folder.
+  ASSERT_TRUE(cache.store(svg, 120, made));
+  EXPECT_EQ(files_in(seed.path), seeded);
+  EXPECT_EQ(cache.stats().misses, 1);
+  SDL_FreeSurface(made);
 }

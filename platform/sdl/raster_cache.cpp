@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <set>
 #include <vector>
 
 namespace sdl {
@@ -79,6 +80,24 @@ uint32_t image_version() {
 void svg_key(std::string_view svg, uint64_t key[2]) {
   key[0] = hash64(svg.data(), svg.size(), 0x7469647968736731ull);
   key[1] = hash64(svg.data(), svg.size(), 0x0123456789abcdefull);
+}
+
+// The cache files this process has read or stored, through any RasterCache (each headless
+// screenshot has one of its own).
+std::mutex in_use_mu;
+std::set<std::string>& in_use() {
+  static std::set<std::string> files;
+  return files;
+}
+
+void mark_in_use(const std::string& path) {
+  std::lock_guard lock(in_use_mu);
+  in_use().insert(path);
+}
+
+bool is_in_use(const std::string& path) {
+  std::lock_guard lock(in_use_mu);
+  return in_use().count(path) != 0;
 }
 
 bool read_all(int fd, void* buf, size_t n) {
@@ -155,13 +174,20 @@ void Raster::reset() {
 }
 
 Raster RasterCache::load(std::string_view svg, int width) {
-  const std::string path = path_of(svg, width);
+  if (Raster r = load_from(dir_, svg, width, false)) return r;
+  if (!seed_.empty())
+    if (Raster r = load_from(seed_, svg, width, true)) return r;
+  std::lock_guard lock(mu_);
+  ++stats_.misses;
+  return {};
+}
+
+Raster RasterCache::load_from(const std::string& dir, std::string_view svg, int width, bool seed) {
+  const std::string path = dir + "/" + name_prefix(svg) + std::to_string(width) + kSuffix;
   Raster out;
   auto miss = [&](int fd) {
     if (fd >= 0) ::close(fd);
     out.reset();
-    std::lock_guard lock(mu_);
-    ++stats_.misses;
     return Raster{};
   };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -186,11 +212,12 @@ Raster RasterCache::load(std::string_view svg, int width) {
   if (!out.surface_ || static_cast<size_t>(out.surface_->pitch) != row) return miss(fd);
   const size_t got = ZSTD_decompress(out.surface_->pixels, bytes, in.data(), packed);
   if (ZSTD_isError(got) || got != bytes || hash64(out.surface_->pixels, bytes, 1) != h.checksum) return miss(fd);
-  ::futimens(fd, nullptr);  // used now: the size cap removes files used longest ago
+  if (!seed) ::futimens(fd, nullptr);  // used now: the size cap removes files used longest ago
   ::close(fd);
   std::lock_guard lock(mu_);
   ++stats_.hits;
-  in_use_.insert(path);
+  if (seed) ++stats_.seed_hits;
+  else mark_in_use(path);
   return out;
 }
 
@@ -250,7 +277,7 @@ bool RasterCache::store(std::string_view svg, int width, const SDL_Surface* s) {
   std::lock_guard lock(mu_);
   ++stats_.stores;
   total_ = total_ - std::min(total_, replaced) + sizeof h + packed_bytes;
-  in_use_.insert(path);
+  mark_in_use(path);
   drop_other_sizes(svg);
   if (!sized_ || total_ > max_bytes_) trim();
   return true;
@@ -265,7 +292,7 @@ void RasterCache::drop_other_sizes(std::string_view svg) {
     const std::string name = it->path().filename().string();
     if (width_in_name(name, prefix) < 0) continue;
     const std::string path = dir_ + "/" + name;
-    if (in_use_.count(path)) continue;
+    if (is_in_use(path)) continue;
     std::error_code e2;
     const uint64_t size = it->file_size(e2);
     if (!e2 && fs::remove(it->path(), e2)) {

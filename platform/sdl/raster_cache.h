@@ -11,7 +11,7 @@
 // - A file that is short, of another key or whose pixels do not match the header's checksum is
 //   ignored; the next store replaces it.
 // - Only the sizes in use stay: storing a size of an SVG removes its other sizes that this process
-//   has not read or stored (those of another window size), so a warm start finds what it shows
+//   (through any RasterCache of the folder) has not read or stored (those of another window size), so a warm start finds what it shows
 //   and the folder does not fill with sizes of old window sizes.
 // - The folder is also kept under a total size: after a store, the files used longest ago go (a
 //   hit refreshes a file's time) until the rest fit.
@@ -56,6 +56,10 @@ class RasterCache {
   // `dir` is made when first stored into.
   explicit RasterCache(std::string dir, uint64_t max_bytes = kDefaultMaxBytes);
 
+  // A folder of the same files, made at build time, read when this one has no file for a raster
+  // (the first start after installing); never written to.
+  void set_seed(std::string dir) { seed_ = std::move(dir); }
+
   // The raster stored for (svg, width), or an empty one (none, or an unusable file).
   Raster load(std::string_view svg, int width);
   // Keeps `s` as the raster of (svg, width); false if it cannot be written (the game goes on).
@@ -67,6 +71,7 @@ class RasterCache {
 
   struct Stats {
     int hits = 0, misses = 0, stores = 0, removed = 0;
+    int seed_hits = 0;  // of the hits, those from the seed folder
   };
   Stats stats() const;
 
@@ -75,7 +80,10 @@ class RasterCache {
   void drop_other_sizes(std::string_view svg);
   static std::string name_prefix(std::string_view svg);
 
+  Raster load_from(const std::string& dir, std::string_view svg, int width, bool seed);
+
   std::string dir_;
+  std::string seed_;
   uint64_t max_bytes_;
   mutable std::mutex mu_;
   bool dir_made_ = false;
@@ -83,7 +91,6 @@ class RasterCache {
   uint64_t total_ = 0;     // bytes in the folder, as far as this process knows
   uint64_t temp_seq_ = 0;  // temporary file names within this process
   Stats stats_;
-  std::set<std::string> in_use_;  // files this process has read or stored
 };
 
 // Rasters kept in memory for renderers made one after another in one process (each headless

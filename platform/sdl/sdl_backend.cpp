@@ -63,7 +63,11 @@ bool SdlBackend::init(eng::Engine& engine, std::string& error) {
   last_tick_ = SDL_GetPerformanceCounter();
   renderer_ = std::make_unique<Renderer>(sdl_);
   renderer_->set_background_rasters(true);  // a resize never stalls a frame
-  if (!opt_.raster_cache.empty()) renderer_->set_raster_cache(std::make_unique<RasterCache>(opt_.raster_cache));
+  if (!opt_.raster_cache.empty()) {
+    auto cache = std::make_unique<RasterCache>(opt_.raster_cache);
+    if (!opt_.raster_seed.empty()) cache->set_seed(opt_.raster_seed);
+    renderer_->set_raster_cache(std::move(cache));
+  }
   update_screen(engine);
   engine.log().info("video: " + renderer_name() + " renderer, " + std::to_string(out_w_) + "x" +
                     std::to_string(out_h_) + " pixels");

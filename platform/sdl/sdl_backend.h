@@ -56,6 +56,7 @@ struct WindowOptions {
   bool pause_in_background = true; // the window's and the OS's background events pause the game
   bool sound_after_input = false;  // the sound device waits for the first press or key (browsers)
   std::string raster_cache;        // folder of the SVG raster cache; empty: none
+  std::string raster_seed;         // a read-only one made at build time; empty: none
   std::string title = "Tidy Home";
 };
 
