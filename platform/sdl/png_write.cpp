@@ -1,8 +1,13 @@
 #include "platform/sdl/png_write.h"
 
 #include <SDL2/SDL.h>
-#include <png.h>
 #include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+#include <SDL2/SDL_image.h>
+#else
+#include <png.h>
+#endif
 
 #include <csetjmp>
 #include <cstdio>
@@ -10,6 +15,14 @@
 
 namespace sdl {
 
+#ifdef __EMSCRIPTEN__
+// The page has no libpng of its own: SDL_image's writer.
+bool save_png(const SDL_Surface* s, const std::string& path, std::string& error) {
+  if (IMG_SavePNG(const_cast<SDL_Surface*>(s), path.c_str()) == 0) return true;
+  error = "cannot write " + path + ": " + IMG_GetError();
+  return false;
+}
+#else
 namespace {
 
 struct Writer {
@@ -83,5 +96,7 @@ bool save_png(const SDL_Surface* s, const std::string& path, std::string& error)
   if (!ok) std::remove(temp.c_str());
   return ok;
 }
+
+#endif
 
 }  // namespace sdl

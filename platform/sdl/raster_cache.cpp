@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
 #include <zstd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -183,6 +185,10 @@ Raster RasterCache::load(std::string_view svg, int width) {
 }
 
 Raster RasterCache::load_from(const std::string& dir, std::string_view svg, int width, bool seed) {
+#ifdef __EMSCRIPTEN__
+  (void)dir, (void)svg, (void)width, (void)seed;
+  return {};  // the page keeps no raster cache (and has no zstd)
+#else
   const std::string path = dir + "/" + name_prefix(svg) + std::to_string(width) + kSuffix;
   Raster out;
   auto miss = [&](int fd) {
@@ -219,9 +225,14 @@ Raster RasterCache::load_from(const std::string& dir, std::string_view svg, int 
   if (seed) ++stats_.seed_hits;
   else mark_in_use(path);
   return out;
+#endif
 }
 
 bool RasterCache::store(std::string_view svg, int width, const SDL_Surface* s) {
+#ifdef __EMSCRIPTEN__
+  (void)svg, (void)width, (void)s;
+  return false;
+#else
   if (!s || !s->format || s->format->BytesPerPixel != 4 || SDL_ISPIXELFORMAT_INDEXED(s->format->format) || s->w < 1 ||
       s->h < 1 || s->w > kMaxSide || s->h > kMaxSide || SDL_MUSTLOCK(s))
     return false;
@@ -281,6 +292,7 @@ bool RasterCache::store(std::string_view svg, int width, const SDL_Surface* s) {
   drop_other_sizes(svg);
   if (!sized_ || total_ > max_bytes_) trim();
   return true;
+#endif
 }
 
 // The other sizes of this SVG that this process has not used were made for another window size

@@ -256,6 +256,9 @@ void SdlBackend::present(eng::Engine& engine) {
 }
 
 void SdlBackend::wait_for_tick() {
+#ifdef __EMSCRIPTEN__
+  return;  // the browser's animation frames pace the page; its main thread must not sleep
+#endif
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   const uint64_t period = static_cast<uint64_t>(tick_ * freq);
   const uint64_t target = last_tick_ + period;
