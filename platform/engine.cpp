@@ -375,16 +375,7 @@ void Engine::input_phase() {
       for (auto& b : hit->behaviours())
         if (b->live()) now.push_back(b.get());
       for (Behaviour* b : now) f->captured.push_back(b->serial());
-      for (uint64_t s : std::vector<uint64_t>(f->captured)) {
-        Behaviour* b = world_.behaviour(s);
-        if (!b || !b->live()) continue;
-        if (!b->started()) {
-          b->mark_started();
-          b->start();
-          if (!b->live()) continue;
-        }
-        b->pointer_down();
-      }
+      for (uint64_t s : std::vector<uint64_t>(f->captured)) press_behaviour(s);
       if (hit->press && !hit->destroy_pending()) {
         const PressBinding pb = *hit->press;
         send(pb.target, pb.message, pb.arg ? &*pb.arg : nullptr);
@@ -437,15 +428,21 @@ void Engine::join_hold(Finger& f, Object& o) {
   for (uint64_t s : joining) {
     f.serials_seen = std::max(f.serials_seen, s);
     f.captured.push_back(s);
-    Behaviour* b = world_.behaviour(s);
-    if (!b || !b->live()) continue;
-    if (!b->started()) {
-      b->mark_started();
-      b->start();
-      if (!b->live()) continue;
-    }
-    b->pointer_down();
+    press_behaviour(s);
   }
+}
+
+// A behaviour that a press reaches before its first frame starts first, so it never hears a
+// pointer before its start.
+void Engine::press_behaviour(uint64_t serial) {
+  Behaviour* b = world_.behaviour(serial);
+  if (!b || !b->live()) return;
+  if (!b->started()) {
+    b->mark_started();
+    b->start();
+    if (!b->live()) return;
+  }
+  b->pointer_down();
 }
 
 // Lists walked in a phase stop at what existed when the phase began: what a callback adds runs

@@ -143,6 +143,7 @@ class Engine {
  private:
   void input_phase();
   void join_hold(Finger& f, Object& o);
+  void press_behaviour(uint64_t serial);
   void start_phase();
   void update_phase();
   void end_of_frame();
