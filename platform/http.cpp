@@ -7,17 +7,6 @@
 
 namespace eng {
 
-void HttpRequest::finish(HttpResult r) {
-  result_ = std::move(r);
-  if (result_.ok() && step_) step_(result_);
-  if (!result_.ok()) result_.body.clear();
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    done_.store(true, std::memory_order_release);
-  }
-  cv_.notify_all();
-}
-
 bool HttpRequest::wait(std::chrono::milliseconds limit) const {
   std::unique_lock<std::mutex> lock(mu_);
   return cv_.wait_for(lock, limit, [this] { return done(); });

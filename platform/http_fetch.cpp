@@ -22,17 +22,6 @@
 
 namespace eng {
 
-void HttpRequest::finish(HttpResult r) {
-  result_ = std::move(r);
-  if (result_.ok() && step_) step_(result_);
-  if (!result_.ok()) result_.body.clear();
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    done_.store(true, std::memory_order_release);
-  }
-  cv_.notify_all();
-}
-
 // Nothing can arrive while the only thread waits, so this never blocks.
 bool HttpRequest::wait(std::chrono::milliseconds) const { return done(); }
 
