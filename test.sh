@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh --with-tests --with package --with cross
+tools/check-format.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTIDY_WERROR=ON -DTIDY_SANITIZE=ON -DTIDY_TESTS=ON
 cmake --build build-test -j "$jobs"

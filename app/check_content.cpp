@@ -62,8 +62,7 @@ void check_scenes(const std::string& root, std::vector<std::string>& errors) {
   for (const fs::path& rel : files_under(dir)) {
     if (rel.extension() != ".json" || rel.has_parent_path())
       errors.push_back((dir / rel).string() + ": not a scene file (scenes/ holds only NAME.json)");
-    else
-      names.push_back(rel.stem().string());
+    else names.push_back(rel.stem().string());
   }
   // The first scene first, so the others meet its survivors (ad manager, music) as in the game.
   const auto first = std::find(names.begin(), names.end(), "main menu");
@@ -176,7 +175,8 @@ int check_content(const std::string& root) {
   const std::vector<std::string> errors = content_errors(root);
   for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
   if (!errors.empty()) {
-    std::fprintf(stderr, "check-content: %zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s", root.c_str());
+    std::fprintf(stderr, "check-content: %zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
+                 root.c_str());
     return 1;
   }
   std::printf("check-content: every scene and asset in %s is fine\n", root.c_str());

@@ -45,8 +45,8 @@ void report(const eng::PlayOutcome& out, const std::string& file, double step) {
                 out.expects, static_cast<unsigned long long>(out.frames), static_cast<double>(out.frames) * step);
   } else {
     std::fprintf(stderr, "%s\n", out.failure.c_str());
-    std::printf("play: %s: FAILED after %d commands (%d expectations held, %llu frames)\n", file.c_str(),
-                out.commands, out.expects, static_cast<unsigned long long>(out.frames));
+    std::printf("play: %s: FAILED after %d commands (%d expectations held, %llu frames)\n", file.c_str(), out.commands,
+                out.expects, static_cast<unsigned long long>(out.frames));
   }
   std::fflush(stdout);
 }

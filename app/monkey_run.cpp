@@ -122,9 +122,7 @@ int MonkeyLaunchRun::play(FrontEnd& front, eng::PlayAds& ads, bool after_script)
   const double step = opt_.frame_step();
   eng::Monkey monkey(engine_, launch_seed(opt_.effective_seed(), launch_.index), step, &ads);
   monkey.run_frame = [&] { front.fixed_frame(engine_); };
-  monkey.on_step = [](const std::string& line) {
-    std::fprintf(stdout, "monkey: %s\n", line.c_str());
-  };
+  monkey.on_step = [](const std::string& line) { std::fprintf(stdout, "monkey: %s\n", line.c_str()); };
   // The first frame has run already: it counts towards the time played (a script's do not).
   const uint64_t first = after_script ? 0 : 1;
   const eng::MonkeyStats& s = monkey.run(std::max(0.0, launch_.seconds - static_cast<double>(first) * step));
@@ -219,11 +217,12 @@ int run_monkey(const Options& opt, const std::function<int(const MonkeyLaunch&)>
     const int code = exited ? WEXITSTATUS(status) : -1;
     if (!r.complete || !exited || code > 1) {
       std::string how = WIFSIGNALED(status) ? "was killed by " + signal_text(WTERMSIG(status))
-                        : exited ? "exited with code " + std::to_string(code) + " before its report"
-                                 : "ended abnormally";
+                        : exited            ? "exited with code " + std::to_string(code) + " before its report"
+                                            : "ended abnormally";
       ++errors;
       if (first_error.empty()) first_error = "launch " + std::to_string(launches) + " " + how;
-      summary("; launch " + std::to_string(launches) + " " + how + " (see stderr); replay: " + replay_command(opt, seed));
+      summary("; launch " + std::to_string(launches) + " " + how +
+              " (see stderr); replay: " + replay_command(opt, seed));
       return 1;
     }
     if (!r.started) {

@@ -38,9 +38,9 @@ class FrontEnd;
 
 // One launch of a monkey run, as the parent hands it to the child.
 struct MonkeyLaunch {
-  int index = 0;        // 0 for the first launch
-  double seconds = 0;   // play left for this launch
-  int report_fd = -1;   // where the child writes its report
+  int index = 0;       // 0 for the first launch
+  double seconds = 0;  // play left for this launch
+  int report_fd = -1;  // where the child writes its report
 };
 
 // The monkey's part of one launch: constructed before the first scene loads (so its error count

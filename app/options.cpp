@@ -9,7 +9,6 @@
 
 #include "platform/charconv_compat.h"
 
-
 namespace app {
 namespace {
 
@@ -84,13 +83,15 @@ const std::vector<Flag>& flags() {
        }},
       {"--fps", "N", "frames per second, 1 to 1000 (default 60); the fixed step is 1/N",
        [](Options& o, std::string_view v, std::string& why) {
-         if (!to_int(v, 1, 1000, o.fps)) return why = "expected a whole number from 1 to 1000, got \"" + std::string(v) + "\"", false;
+         if (!to_int(v, 1, 1000, o.fps))
+           return why = "expected a whole number from 1 to 1000, got \"" + std::string(v) + "\"", false;
          return true;
        }},
       {"--frames", "N", "quit after N frames (smoke tests)",
        [](Options& o, std::string_view v, std::string& why) {
          uint64_t n = 0;
-         if (!to_u64(v, n) || n == 0) return why = "expected a whole number >= 1, got \"" + std::string(v) + "\"", false;
+         if (!to_u64(v, n) || n == 0)
+           return why = "expected a whole number >= 1, got \"" + std::string(v) + "\"", false;
          o.frames = n;
          return true;
        }},
@@ -124,7 +125,8 @@ const std::vector<Flag>& flags() {
       {"--ads-fill", "P", "test-mode ads: chance from 0 to 1 that a request fills (default 1; 0: no ad loads)",
        [](Options& o, std::string_view v, std::string& why) {
          double p = 0;
-         if (!to_double(v, p) || p < 0 || p > 1) return why = "expected a number from 0 to 1, got \"" + std::string(v) + "\"", false;
+         if (!to_double(v, p) || p < 0 || p > 1)
+           return why = "expected a number from 0 to 1, got \"" + std::string(v) + "\"", false;
          o.ads_fill = p;
          return true;
        }},
@@ -148,20 +150,23 @@ const std::vector<Flag>& flags() {
        "play as a child who follows the hints on screen until a room is finished (after --play's script, if given); "
        "exit 1 with where it got stuck",
        [](Options& o, std::string_view, std::string&) { return o.autoplay = true; }},
-      {"--record", "FILE", "write the session (taps, presses, moves, releases, back keys, waits) as a play script for --play",
+      {"--record", "FILE",
+       "write the session (taps, presses, moves, releases, back keys, waits) as a play script for --play",
        [](Options& o, std::string_view v, std::string& why) {
          if (v.empty()) return why = "needs a file name", false;
          o.record = v;
          return true;
        }},
-      {"--contact-sheet", "DIR", "lay out every sprite of a folder on one sheet (to --screenshot or contact_sheet.png), then exit",
+      {"--contact-sheet", "DIR",
+       "lay out every sprite of a folder on one sheet (to --screenshot or contact_sheet.png), then exit",
        [](Options& o, std::string_view v, std::string& why) {
          if (v.empty()) return why = "needs a folder", false;
          o.contact_sheet = v;
          return true;
        }},
-      {"--raster-seed", "DIR", "rasterise what --scene's first frame shows at the common window sizes into DIR "
-                               "(a build step: the first start finds them there), then exit",
+      {"--raster-seed", "DIR",
+       "rasterise what --scene's first frame shows at the common window sizes into DIR "
+       "(a build step: the first start finds them there), then exit",
        [](Options& o, std::string_view v, std::string& why) {
          if (v.empty()) return why = "needs a folder", false;
          o.raster_seed = v;
@@ -180,7 +185,8 @@ const std::vector<Flag>& flags() {
 bool check_combination(const Options& o, std::string& error) {
   const bool tool = !o.contact_sheet.empty() || o.check_content;
   if (!o.contact_sheet.empty() && o.check_content) error = "--contact-sheet and --check-content are separate runs";
-  else if (!o.raster_seed.empty() && (tool || !o.play.empty() || o.frames || o.monkey || o.autoplay || !o.record.empty()))
+  else if (!o.raster_seed.empty() &&
+           (tool || !o.play.empty() || o.frames || o.monkey || o.autoplay || !o.record.empty()))
     error = "--raster-seed is a run of its own (with --scene at most)";
   else if (tool && !o.play.empty()) error = "--play does not go with --contact-sheet or --check-content";
   else if (tool && o.frames) error = "--frames does not go with --contact-sheet or --check-content";
@@ -263,20 +269,20 @@ const char* usage_line() {
 }
 
 std::string help_text() {
-  std::string s = std::string(usage_line()) + "\n\nTidy Home " TIDY_VERSION ": a tidying-up game for young children.\n\n";
+  std::string s =
+      std::string(usage_line()) + "\n\nTidy Home " TIDY_VERSION ": a tidying-up game for young children.\n\n";
   for (const Flag& f : flags()) {
     std::string left = std::string("  ") + f.name + (f.value ? std::string(" ") + f.value : "");
     if (left.size() < 24) left.resize(24, ' ');
     else left += "  ";
     s += left + f.help + "\n";
   }
-  s +=
-      "\nThe game's data (scenes/, assets/) is in $TIDY_ROOT when set, else in ../share/tidyhome beside the\n"
-      "folder of the executable, else (a developer's build) in the source folder it was built from.\n"
-      "Saves are kept in $XDG_DATA_HOME/TidyHome/tidyhome (default ~/.local/share/...), the picture\n"
-      "cache in $XDG_CACHE_HOME/TidyHome/tidyhome (default ~/.cache/...); --data-dir keeps both there.\n"
-      "Exit codes: 0 success; 1 a failed expectation, a scene that would not load, broken content or\n"
-      "an unwritable file; 2 a bad command line or play script.\n";
+  s += "\nThe game's data (scenes/, assets/) is in $TIDY_ROOT when set, else in ../share/tidyhome beside the\n"
+       "folder of the executable, else (a developer's build) in the source folder it was built from.\n"
+       "Saves are kept in $XDG_DATA_HOME/TidyHome/tidyhome (default ~/.local/share/...), the picture\n"
+       "cache in $XDG_CACHE_HOME/TidyHome/tidyhome (default ~/.cache/...); --data-dir keeps both there.\n"
+       "Exit codes: 0 success; 1 a failed expectation, a scene that would not load, broken content or\n"
+       "an unwritable file; 2 a bad command line or play script.\n";
   return s;
 }
 

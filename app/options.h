@@ -59,8 +59,8 @@ struct Options {
   std::optional<double> monkey;  // seconds of random play (app/monkey_run.h)
   bool autoplay = false;         // play by the hints until a room is finished (platform/autoplay.h)
   std::string record;            // play-script file the session is written to
-  std::string contact_sheet;  // a folder of sprites to lay out on one sheet
-  std::string raster_seed;    // a folder to rasterise the first scene's first frame into
+  std::string contact_sheet;     // a folder of sprites to lay out on one sheet
+  std::string raster_seed;       // a folder to rasterise the first scene's first frame into
   bool check_content = false;
   bool help = false;
   bool version = false;

@@ -37,8 +37,7 @@ bool choose_save_folder(const std::string& explicit_dir, bool headless, SaveFold
   if (headless) return true;
   const std::string dir = eng::user_data_dir();
   std::string why;
-  if (dir.empty())
-    why = "no save folder: neither $XDG_DATA_HOME nor a home folder is set";
+  if (dir.empty()) why = "no save folder: neither $XDG_DATA_HOME nor a home folder is set";
   else if (const std::string fault = make_folder(dir); !fault.empty())
     why = "cannot make the save folder " + dir + ": " + fault;
   if (why.empty()) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/front_end.h"
 #include "app/data_folders.h"
+#include "app/front_end.h"
 #include "platform/engine.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/url_opener.h"

@@ -106,10 +106,8 @@ void plain_frame(benchmark::State& state, bool turned) {
     SDL_SetRenderDrawColor(t.sdl, 0x2b, 0x22, 0x33, 255);
     SDL_RenderClear(t.sdl);
     for (const Quad& q : quads) {
-      if (q.angle == 0)
-        SDL_RenderCopyF(t.sdl, q.tex, nullptr, &q.dst);
-      else
-        SDL_RenderCopyExF(t.sdl, q.tex, nullptr, &q.dst, q.angle, nullptr, SDL_FLIP_NONE);
+      if (q.angle == 0) SDL_RenderCopyF(t.sdl, q.tex, nullptr, &q.dst);
+      else SDL_RenderCopyExF(t.sdl, q.tex, nullptr, &q.dst, q.angle, nullptr, SDL_FLIP_NONE);
     }
     SDL_RenderPresent(t.sdl);
   }

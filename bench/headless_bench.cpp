@@ -32,8 +32,7 @@ std::string busy_scene() {
                         {"position", {(i % 20) * 0.46 - 4.4, (i / 20) * 0.4 - 2.9, 0}},
                         {"sprite", {{"image", "shared/star.svg"}, {"size", {0.4, 0.4}}, {"order", i % 10}}}};
     if (i < 20) o["collider"] = {{"trigger", i % 2 == 0}, {"tag", "tool"}};
-    if (i < 5)
-      o["emitter"] = {{"image", "shared/sparkle.svg"}, {"rate", 30}, {"loop", true}, {"play_on_awake", true}};
+    if (i < 5) o["emitter"] = {{"image", "shared/sparkle.svg"}, {"rate", 30}, {"loop", true}, {"play_on_awake", true}};
     objects.push_back(o);
   }
   return nlohmann::json{{"name", "busy"}, {"objects", objects}}.dump();
@@ -64,8 +63,8 @@ void BM_HeadlessPlayBusyScene(benchmark::State& state) {
   backend.step(engine);
 
   // About one game second a run: a finger sweeps along the row of colliders and back.
-  const PlayParseResult script = parse_play_script(
-      "press-at -4.4 -2.7\nmove 4.4 -2.7 0.5\nmove -4.4 -2.7 0.5\nrelease\n", "busy.play");
+  const PlayParseResult script =
+      parse_play_script("press-at -4.4 -2.7\nmove 4.4 -2.7 0.5\nmove -4.4 -2.7 0.5\nrelease\n", "busy.play");
   PlayRunner runner(engine, *script.script, kStep);
   runner.run_frame = [&] { backend.step(engine); };
 

@@ -37,11 +37,9 @@ void BM_TweenUpdate10k(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) {
     eng::Object& o = world.create("piece");
     o.set_position({static_cast<float>(i % 100), static_cast<float>(i / 100), 0});
-    if (i % 2 == 0)
-      tweens.move_to(o, {{"x", i % 7}, {"y", -3.5}, {"time", 1.5}, {"looptype", "pingPong"}});
+    if (i % 2 == 0) tweens.move_to(o, {{"x", i % 7}, {"y", -3.5}, {"time", 1.5}, {"looptype", "pingPong"}});
     else
-      tweens.scale_to(o, {{"x", 2}, {"y", 2}, {"time", 0.75}, {"easetype", "easeInOutBack"},
-                          {"looptype", "pingPong"}});
+      tweens.scale_to(o, {{"x", 2}, {"y", 2}, {"time", 0.75}, {"easetype", "easeInOutBack"}, {"looptype", "pingPong"}});
   }
   tweens.update(0);  // every request starts here, outside the timed loop
   const long before = g_allocations;

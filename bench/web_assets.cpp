@@ -174,8 +174,8 @@ Sizes measure(const std::string& cache, const std::map<std::string, std::string>
 #endif
     if (auto it = svg_of_raster.find(e.path().filename().string()); it != svg_of_raster.end()) {
       const auto t0 = Clock::now();
-      SDL_Surface* r = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(it->second.data(), static_cast<int>(it->second.size())),
-                                           width, 0);
+      SDL_Surface* r =
+          IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(it->second.data(), static_cast<int>(it->second.size())), width, 0);
       z.svg_raster_ms += ms_since(t0);
       SDL_FreeSurface(r);
     }
@@ -192,9 +192,9 @@ int main(int argc, char** argv) {
   const std::string work = (fs::temp_directory_path() / ("web_assets_" + std::to_string(getpid()))).string();
   const std::string cache = work + "/cache", kept = work + "/kept";
   fs::remove_all(work);
-  const std::pair<const char*, const char*> runs[] = {{"main menu", "demo"}, {"bedroom", "bedroom_full"},
+  const std::pair<const char*, const char*> runs[] = {{"main menu", "demo"},       {"bedroom", "bedroom_full"},
                                                       {"kitchen", "kitchen_full"}, {"scene1", "bathroom_full"},
-                                                      {"store", "store_full"}, {"main menu", "shell_final"}};
+                                                      {"store", "store_full"},     {"main menu", "shell_final"}};
   for (const auto& [scene, script] : runs)
     gather(scene, (root / "tests/scenarios" / (std::string(script) + ".play")).string(), w, h, cache, kept);
 
@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
   fs::remove_all(work);
 
   auto mb = [](size_t b) { return static_cast<double>(b) / 1e6; };
-  std::printf("sprites at %dx%d: %zu SVG files, %.2f MB gzipped (%.2f MB of them drawn)\n", w, h, svg_files,
-              mb(svg_gz), mb(svg_used_gz));
+  std::printf("sprites at %dx%d: %zu SVG files, %.2f MB gzipped (%.2f MB of them drawn)\n", w, h, svg_files, mb(svg_gz),
+              mb(svg_used_gz));
   std::printf("  rasters drawn: %zu (%.1f MB of pixels); rasterising them from SVG takes %.0f ms\n", z.rasters,
               mb(z.raw), z.svg_raster_ms);
   std::printf("  as PNG: %.2f MB gzipped; decoding them takes %.0f ms\n", mb(z.png), z.png_decode_ms);

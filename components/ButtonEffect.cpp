@@ -9,6 +9,6 @@ void ButtonEffect::start() {
   eng::Vec3 e = object().local_euler();
   e.z += 5;
   object().set_local_euler(e);
-  engine().tweens().rotate_to(object(), {{"z", -5}, {"speed", 45}, {"delay", 0}, {"easetype", "linear"},
-                                         {"looptype", "pingPong"}});
+  engine().tweens().rotate_to(
+      object(), {{"z", -5}, {"speed", 45}, {"delay", 0}, {"easetype", "linear"}, {"looptype", "pingPong"}});
 }

@@ -12,7 +12,7 @@ namespace {
 
 // What each crack sets off, in order: a log line or the burst of an emitter.
 struct CrackStep {
-  bool log;          // true: write `what` to the log; false: play the emitter named `what`
+  bool log;  // true: write `what` to the log; false: play the emitter named `what`
   const char* what;
 };
 struct CrackEffect {
@@ -23,9 +23,7 @@ struct CrackEffect {
 
 constexpr CrackEffect kCracks[] = {
     {"crack1", {{true, "crack1*******"}, {false, "crackParticle1"}, {false, "crackParticle2"}}, 3},
-    {"crack2",
-     {{false, "crackParticle3"}, {true, "crack2"}, {false, "crackParticle4"}, {false, "crackParticle5"}},
-     4},
+    {"crack2", {{false, "crackParticle3"}, {true, "crack2"}, {false, "crackParticle4"}, {false, "crackParticle5"}}, 4},
     {"crack3", {{false, "crackParticle6"}}, 1},
     {"crack4", {{false, "crackParticle7"}, {false, "crackParticle8"}}, 2},
     {"crack5", {{false, "crackParticle9"}}, 1},
@@ -49,10 +47,8 @@ void CollisionScript::trigger_enter_2d(const eng::Contact& c) {
     if (fx.crack != name) continue;
     for (int i = 0; i < fx.count; ++i) {
       const CrackStep& s = fx.steps[i];
-      if (s.log)
-        engine().log().info(s.what);
-      else
-        mech::keep_particles(engine(), s.what);
+      if (s.log) engine().log().info(s.what);
+      else mech::keep_particles(engine(), s.what);
     }
     return;
   }

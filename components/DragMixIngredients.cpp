@@ -18,10 +18,8 @@ bool DragMixIngredients::doBasicCollison() {
 
 namespace {
 void shift_order(eng::Object& o, int i) {
-  if (o.sprite)
-    o.sprite->order += i;
-  else if (o.tiled)
-    o.tiled->order += i;
+  if (o.sprite) o.sprite->order += i;
+  else if (o.tiled) o.tiled->order += i;
   for (eng::Object* c : o.children())
     if (c->active()) shift_order(*c, i);
 }

@@ -10,8 +10,8 @@ TIDY_REGISTER(IdleHint);
 
 namespace {
 
-constexpr float kSwell = 0.12f;   // the pulse's largest growth, a share of the object's scale
-constexpr float kPeriod = 0.8f;   // seconds of one swell and back
+constexpr float kSwell = 0.12f;  // the pulse's largest growth, a share of the object's scale
+constexpr float kPeriod = 0.8f;  // seconds of one swell and back
 constexpr const char* kArrow = "arrow";
 
 std::string trim(std::string_view s) {

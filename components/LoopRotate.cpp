@@ -5,6 +5,6 @@
 TIDY_REGISTER(LoopRotate);
 
 void LoopRotate::start() {
-  engine().tweens().rotate_to(object(), {{"z", -1080}, {"speed", 45}, {"delay", 0}, {"easetype", "linear"},
-                                         {"looptype", "loop"}});
+  engine().tweens().rotate_to(
+      object(), {{"z", -1080}, {"speed", 45}, {"delay", 0}, {"easetype", "linear"}, {"looptype", "loop"}});
 }

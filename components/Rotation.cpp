@@ -9,6 +9,6 @@ void Rotation::start() {
   eng::Vec3 e = object().local_euler();
   e.z += 5;
   object().set_local_euler(e);
-  engine().tweens().rotate_to(object(), {{"z", -15000}, {"speed", 20}, {"delay", 0}, {"easetype", "linear"},
-                                         {"looptype", "none"}});
+  engine().tweens().rotate_to(
+      object(), {{"z", -15000}, {"speed", 20}, {"delay", 0}, {"easetype", "linear"}, {"looptype", "none"}});
 }

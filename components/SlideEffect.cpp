@@ -7,8 +7,11 @@ TIDY_REGISTER(SlideEffect);
 eng::Routine SlideEffect::slideEffect(float angle_, float time_, float speed_, std::string axis_) {
   isSlideEffectDone = false;
   co_await eng::wait_seconds(0.5);
-  engine().tweens().rotate_to(object(), {{axis_, angle_}, {"time", time_}, {"speed", speed_},
-                                         {"oncomplete", "rotateDone"}, {"oncompletetarget", &object()}});
+  engine().tweens().rotate_to(object(), {{axis_, angle_},
+                                         {"time", time_},
+                                         {"speed", speed_},
+                                         {"oncomplete", "rotateDone"},
+                                         {"oncompletetarget", &object()}});
   co_await eng::wait_seconds(time_);
   object().remove<SlideEffect>();
 }

@@ -23,7 +23,7 @@ class bgScrollling : public eng::Behaviour {
   void on_disable() override;
 
  private:
-  eng::Vec2* offset();      // the shared material's offset, or null without a material
+  eng::Vec2* offset();  // the shared material's offset, or null without a material
   void light(const char* emitter_object);
-  bool saved_ = false;      // savedOffset holds what start found
+  bool saved_ = false;  // savedOffset holds what start found
 };

@@ -16,11 +16,11 @@
 namespace mech {
 
 struct Placement {
-  eng::Vec2 at;                     // world x, y of the place; z keeps its value
-  std::optional<float> turn_z;      // world angle about z; none leaves the angle alone
-  std::optional<eng::Vec2> scale;   // x, y scale; none leaves the scale alone
+  eng::Vec2 at;                    // world x, y of the place; z keeps its value
+  std::optional<float> turn_z;     // world angle about z; none leaves the angle alone
+  std::optional<eng::Vec2> scale;  // x, y scale; none leaves the scale alone
   float time = 1;
-  float delay = 0;                  // seconds before the requests start (each of them)
+  float delay = 0;  // seconds before the requests start (each of them)
   const char* ease = "easeInBounce";
   // Called by name on `then_target` when the move completes; empty calls nothing.
   std::string then;

@@ -11,8 +11,8 @@
 //   if (mech::scrub(engine(), pos, patch, 0.01f) && alpha1 > 1 && beta1 > 1) done();
 //
 // scrub() and lather() are called on drag frames: their step is scaled by the frame's length
-// (drag_time.h), 1 at 60 frames a second. The counters are not clamped (a patch keeps fading below 0 while the sponge stays); drawing
-// clamps the alpha.
+// (drag_time.h), 1 at 60 frames a second. The counters are not clamped (a patch keeps fading below 0 while the sponge
+// stays); drawing clamps the alpha.
 #pragma once
 #include "components/region.h"
 #include "platform/engine.h"

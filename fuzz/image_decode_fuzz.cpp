@@ -21,7 +21,8 @@ int image_decode(const uint8_t* data, size_t size) {
     return 0;
   }
   if (img.width <= 0 || img.height <= 0 || img.width > kCap || img.height > kCap)
-    broken("image_decode", "a picture outside the cap", (std::to_string(img.width) + "x" + std::to_string(img.height)).c_str());
+    broken("image_decode", "a picture outside the cap",
+           (std::to_string(img.width) + "x" + std::to_string(img.height)).c_str());
   if (img.rgba.size() != static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4)
     broken("image_decode", "pixel bytes that do not match the size");
   eng::ImageHeader h;

@@ -21,21 +21,62 @@ std::string line_of(const PlayCommand& c) {
   auto num = [&](float v) { s += " " + eng::str(v); };
   auto whole = [&] { s += " " + std::to_string(c.number); };
   switch (c.op) {
-    case PlayOp::Scene: case PlayOp::Tap: case PlayOp::Press: case PlayOp::ExpectLog: case PlayOp::ExpectNoLog:
-    case PlayOp::ExpectScene: case PlayOp::ExpectActive: case PlayOp::ExpectInactive: case PlayOp::Print:
+    case PlayOp::Scene:
+    case PlayOp::Tap:
+    case PlayOp::Press:
+    case PlayOp::ExpectLog:
+    case PlayOp::ExpectNoLog:
+    case PlayOp::ExpectScene:
+    case PlayOp::ExpectActive:
+    case PlayOp::ExpectInactive:
+    case PlayOp::Print:
     case PlayOp::Screenshot:
       text();
       break;
-    case PlayOp::Wait: num(c.seconds); break;
-    case PlayOp::Frames: whole(); break;
-    case PlayOp::PressAt: num(c.x); num(c.y); break;
-    case PlayOp::Move: num(c.x); num(c.y); num(c.seconds); break;
-    case PlayOp::Drag: text(); num(c.x); num(c.y); num(c.seconds); break;
-    case PlayOp::Release: case PlayOp::KeyBack: case PlayOp::AdClose: break;
-    case PlayOp::Online: case PlayOp::Focus: s += c.on ? " on" : " off"; break;
-    case PlayOp::ExpectBanner: s += c.on ? " shown" : " hidden"; break;
-    case PlayOp::ExpectPref: case PlayOp::SetPref: case PlayOp::ExpectCount: text(); whole(); break;
-    case PlayOp::ExpectAt: text(); num(c.x); num(c.y); num(c.tolerance); break;
+    case PlayOp::Wait:
+      num(c.seconds);
+      break;
+    case PlayOp::Frames:
+      whole();
+      break;
+    case PlayOp::PressAt:
+      num(c.x);
+      num(c.y);
+      break;
+    case PlayOp::Move:
+      num(c.x);
+      num(c.y);
+      num(c.seconds);
+      break;
+    case PlayOp::Drag:
+      text();
+      num(c.x);
+      num(c.y);
+      num(c.seconds);
+      break;
+    case PlayOp::Release:
+    case PlayOp::KeyBack:
+    case PlayOp::AdClose:
+      break;
+    case PlayOp::Online:
+    case PlayOp::Focus:
+      s += c.on ? " on" : " off";
+      break;
+    case PlayOp::ExpectBanner:
+      s += c.on ? " shown" : " hidden";
+      break;
+    case PlayOp::ExpectPref:
+    case PlayOp::SetPref:
+    case PlayOp::ExpectCount:
+      text();
+      whole();
+      break;
+    case PlayOp::ExpectAt:
+      text();
+      num(c.x);
+      num(c.y);
+      num(c.tolerance);
+      break;
   }
   return s;
 }
@@ -67,7 +108,8 @@ int play_script(const uint8_t* data, size_t size) {
   }
   const eng::PlayParseResult back = eng::parse_play_script(again, "again.play");
   if (!back.ok()) broken("play_script", "a command written back does not parse", back.error.c_str());
-  if (back.script->commands.size() != r.script->commands.size()) broken("play_script", "written back, the command count changed");
+  if (back.script->commands.size() != r.script->commands.size())
+    broken("play_script", "written back, the command count changed");
   for (size_t i = 0; i < back.script->commands.size(); ++i)
     if (!same(back.script->commands[i], r.script->commands[i]))
       broken("play_script", "a command written back reads as another", line_of(r.script->commands[i]).c_str());

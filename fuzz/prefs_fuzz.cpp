@@ -127,7 +127,8 @@ void write_values(const uint8_t* data, size_t size) {
     const size_t errors_before = l.errors.size();
     p.set_int(key, value);
     ++writes;
-    if (l.errors.size() == errors_before && p.get_int(key) != value) broken("prefs", "a write neither kept nor refused");
+    if (l.errors.size() == errors_before && p.get_int(key) != value)
+      broken("prefs", "a write neither kept nor refused");
   }
   Logged again;
   eng::Prefs q(file, &again.log);

@@ -66,10 +66,8 @@ eng::Routine LoadImage::DownloadText(const char* what, const char* path,
     auto req = client().get(promo::address(s.server, path), s.textLimits);
     co_await eng::wait_until(Arrived(req, s.textLimits));
     const eng::HttpResult& r = req->result();
-    if (r.ok())
-      (this->*store)(r.body);
-    else
-      engine().log().info(std::string("promotion ") + what + " request failed: " + promo::for_log(r.error));
+    if (r.ok()) (this->*store)(r.body);
+    else engine().log().info(std::string("promotion ") + what + " request failed: " + promo::for_log(r.error));
   }
   --running_;
 }

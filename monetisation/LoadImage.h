@@ -33,8 +33,8 @@ class LoadImage : public eng::Behaviour {
 
   static constexpr double kHeadlessAnswerSeconds = 0.1;
 
-  std::string WebUrl;                       // the picture's address, set when its download starts
-  eng::TextureId tex = 0;                   // the picture, once decoded
+  std::string WebUrl;                        // the picture's address, set when its download starts
+  eng::TextureId tex = 0;                    // the picture, once decoded
   std::unique_ptr<eng::ImageDownload> Link;  // the picture's download
 
   void start() override;

@@ -85,10 +85,8 @@ void MobAdsNetwork::start() {
     engine().log().info("ads request configuration: " + ChildRequests().text());
   }
   if (!instance->initialized) {
-    if (PackageName.empty())
-      engine().log().error("Enter a valid package name in inspector view!");
-    else
-      engine().log().info("Package Name IS :" + PackageName);
+    if (PackageName.empty()) engine().log().error("Enter a valid package name in inspector view!");
+    else engine().log().info("Package Name IS :" + PackageName);
   }
   interstitialCounterP1 = 0;
   interstitialCounterP2 = 0;
@@ -229,9 +227,12 @@ void MobAdsNetwork::HandleFailedToReceiveAd(const AdError& e) {
 
 MobAdsNetwork::Slot MobAdsNetwork::slot(int n) {
   switch (n) {
-    case 1: return {1, InterstitialIdsP1, interstitialCounterP1, interstitial1, slots_[0]};
-    case 2: return {2, InterstitialIdsP2, interstitialCounterP2, interstitial2, slots_[1]};
-    default: return {3, InterstitialIdsP3, interstitialCounterP3, interstitial3, slots_[2]};
+    case 1:
+      return {1, InterstitialIdsP1, interstitialCounterP1, interstitial1, slots_[0]};
+    case 2:
+      return {2, InterstitialIdsP2, interstitialCounterP2, interstitial2, slots_[1]};
+    default:
+      return {3, InterstitialIdsP3, interstitialCounterP3, interstitial3, slots_[2]};
   }
 }
 
@@ -340,8 +341,8 @@ void MobAdsNetwork::HandleInterstitialLoaded(int n) {
 
 void MobAdsNetwork::HandleInterstitialFailedToLoad(int n, const AdError& e) {
   Slot s = slot(n);
-  engine().log().info("HandleInterstitialFailedToLoad event received with message " + std::to_string(n) +
-                      ": " + e.text());
+  engine().log().info("HandleInterstitialFailedToLoad event received with message " + std::to_string(n) + ": " +
+                      e.text());
   UnsubscribeInterstitial(n);
   s.counter = s.counter == 0 ? 1 : s.counter == 1 ? 2 : 0;
   // Try the next identifier after a pause, never more than once round the list per pass.
@@ -394,10 +395,8 @@ void MobAdsNetwork::RemoveRewardedEvents() {
 void MobAdsNetwork::ShowRewardedAd() {
   successAction = nullptr;
   failAction = nullptr;
-  if (rewardedAd && rewardedAd->is_loaded())
-    rewardedAd->show();
-  else
-    engine().log().info("Rewarded ad is not ready yet");
+  if (rewardedAd && rewardedAd->is_loaded()) rewardedAd->show();
+  else engine().log().info("Rewarded ad is not ready yet");
 }
 
 void MobAdsNetwork::ShowRewardedAd(std::function<void()> success, std::function<void()> fail) {

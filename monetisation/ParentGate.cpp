@@ -61,7 +61,8 @@ std::string ParentGate::words_for(int n) {
   static const char* const ones[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
   static const char* const teens[] = {"ten",     "eleven",  "twelve",    "thirteen", "fourteen",
                                       "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-  static const char* const tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+  static const char* const tens[] = {"",      "",      "twenty",  "thirty", "forty",
+                                     "fifty", "sixty", "seventy", "eighty", "ninety"};
   if (n < 0 || n > 99) return std::to_string(n);
   if (n < 10) return n == 0 ? "zero" : ones[n];
   if (n < 20) return teens[n - 10];
@@ -150,7 +151,8 @@ void ParentGate::build(const Question& q) {
     text(child(e, root, "gatenumber", {-2.4f + 1.6f * static_cast<float>(i), -0.45f}), std::to_string(q.cards[i]),
          0.62f, kOrder + 4, true);
   }
-  text(child(e, root, "gatenote", {0, -1.75f}), "A wrong number closes this and nothing opens.", 0.2f, kOrder + 2, false);
+  text(child(e, root, "gatenote", {0, -1.75f}), "A wrong number closes this and nothing opens.", 0.2f, kOrder + 2,
+       false);
 
   root.audio = std::make_unique<eng::AudioSource>();
   root.audio->clip = "gate_" + std::to_string(q.answer) + ".ogg";

@@ -59,10 +59,8 @@ void RewardedVideo::CreateAndLoadRewardedAd() {
 }
 
 void RewardedVideo::ShowRewardedAd() {
-  if (rewardedAd && rewardedAd->is_loaded())
-    rewardedAd->show();
-  else
-    engine().log().info("Rewarded ad is not ready yet");
+  if (rewardedAd && rewardedAd->is_loaded()) rewardedAd->show();
+  else engine().log().info("Rewarded ad is not ready yet");
 }
 
 void RewardedVideo::Subscribe() {
@@ -94,10 +92,19 @@ void RewardedVideo::Unsubscribe() {
 
 void RewardedVideo::HandleUserEarnedReward() {
   switch (activeScene) {
-    case MainMenu: engine().log().info("onSuccess: MM"); break;
-    case Selection: engine().log().info("onSuccess: SS"); break;
-    case Level: engine().log().info("onSuccess: LS"); break;
-    case Gameplay: engine().log().info("onSuccess: GP"); break;
-    default: break;
+    case MainMenu:
+      engine().log().info("onSuccess: MM");
+      break;
+    case Selection:
+      engine().log().info("onSuccess: SS");
+      break;
+    case Level:
+      engine().log().info("onSuccess: LS");
+      break;
+    case Gameplay:
+      engine().log().info("onSuccess: GP");
+      break;
+    default:
+      break;
   }
 }

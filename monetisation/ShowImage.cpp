@@ -71,7 +71,12 @@ void ShowImage::slide_away() {
   shown_ = false;
   if (eng::Object* panel = imageToDisplay.get()) {
     engine().chain().cancel(panel->id());
-    engine().chain().local_move(*panel, kAway, kSlideSeconds).set_delay(kSlideDelay).set_ease(eng::Ease::OutBack).set_real_time();
+    engine()
+        .chain()
+        .local_move(*panel, kAway, kSlideSeconds)
+        .set_delay(kSlideDelay)
+        .set_ease(eng::Ease::OutBack)
+        .set_real_time();
   }
   engine().set_time_scale(1);
 }

@@ -19,10 +19,8 @@ AdsSdk* AdsSdk::of(const Engine& engine) {
 }
 
 void AdsSdk::install(const Engine& engine, AdsSdk* sdk) {
-  if (sdk)
-    installed()[&engine] = sdk;
-  else
-    installed().erase(&engine);
+  if (sdk) installed()[&engine] = sdk;
+  else installed().erase(&engine);
 }
 
 }  // namespace eng::ads

@@ -74,8 +74,8 @@ class AdEvent {
   void raise(const Args&... args) {
     const std::vector<Entry> now = handlers_;
     for (const Entry& e : now) {
-      const bool still = std::any_of(handlers_.begin(), handlers_.end(),
-                                     [&](const Entry& h) { return h.owner == e.owner; });
+      const bool still =
+          std::any_of(handlers_.begin(), handlers_.end(), [&](const Entry& h) { return h.owner == e.owner; });
       if (still) e.handler(args...);
     }
   }

@@ -9,7 +9,8 @@ bool App::url_allowed(const std::string& url) { return link_opens(url); }
 
 bool App::open_url(const std::string& url) {
   if (!url_allowed(url)) {
-    log_.info("refused to open address \"" + url + "\": only plain http, https and market addresses of at most 2048 characters are opened");
+    log_.info("refused to open address \"" + url +
+              "\": only plain http, https and market addresses of at most 2048 characters are opened");
     return false;
   }
   opened_.push_back(url);

@@ -10,7 +10,9 @@
 
 namespace eng {
 
-static uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+static uint32_t le32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 static uint64_t le64(const unsigned char* p) { return le32(p) | static_cast<uint64_t>(le32(p + 4)) << 32; }
 
 float sound_file_length(const std::string& path) {
@@ -22,7 +24,8 @@ float sound_file_length(const std::string& path) {
     for (size_t i = 12; i + 8 <= d.size();) {
       const uint32_t len = le32(&d[i + 4]);
       if (std::memcmp(&d[i], "fmt ", 4) == 0 && i + 20 <= d.size()) byte_rate = le32(&d[i + 16]);
-      if (std::memcmp(&d[i], "data", 4) == 0) return byte_rate ? static_cast<float>(len) / static_cast<float>(byte_rate) : -1;
+      if (std::memcmp(&d[i], "data", 4) == 0)
+        return byte_rate ? static_cast<float>(len) / static_cast<float>(byte_rate) : -1;
       i += 8 + len + (len & 1);
     }
     return -1;
@@ -97,10 +100,8 @@ void AudioSystem::set_sound_on(bool on) {
   sound_on_ = on;
   if (!out_) return;
   for (const auto& [key, l] : live_) {
-    if (!on)
-      out_->stop(key);
-    else if (l.loop)
-      out_->play(key, l.path, level(l.volume, l.music), true, l.music);
+    if (!on) out_->stop(key);
+    else if (l.loop) out_->play(key, l.path, level(l.volume, l.music), true, l.music);
   }
 }
 

@@ -1,10 +1,10 @@
 #include "platform/autoplay.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 
 #include "platform/engine.h"
 #include "platform/play_runner.h"
@@ -13,12 +13,12 @@ namespace eng {
 namespace {
 
 // A child's hand, in world units (the view is 9.6 x 6.4).
-constexpr float kFingerSpeed = 5.0f;   // units a second while carrying
-constexpr float kRubSpeed = 3.0f;      // units a second while rubbing
-constexpr float kFingerWidth = 0.15f;  // a child's fingertip is about this far across
-constexpr float kWiggle = 0.3f;        // how far the finger moves to feel whether a thing follows
-constexpr float kMoved = 0.3f;         // a move a child notices: more than the arrow's bob (0.2)
-constexpr float kFaded = 0.08f;        // an opacity change a child notices
+constexpr float kFingerSpeed = 5.0f;    // units a second while carrying
+constexpr float kRubSpeed = 3.0f;       // units a second while rubbing
+constexpr float kFingerWidth = 0.15f;   // a child's fingertip is about this far across
+constexpr float kWiggle = 0.3f;         // how far the finger moves to feel whether a thing follows
+constexpr float kMoved = 0.3f;          // a move a child notices: more than the arrow's bob (0.2)
+constexpr float kFaded = 0.08f;         // an opacity change a child notices
 constexpr float kBackdropShare = 0.6f;  // of the view's area: a backdrop
 constexpr double kMemorySeconds = 1.0;  // what "the last second" holds
 constexpr double kRestSeconds = 0.2;    // the arrow rests when its tip stayed put this long
@@ -73,7 +73,8 @@ std::string picture_words(const std::string& image) {
 std::string look_of(const std::string& picture) {
   std::string s = picture.substr(picture.rfind('/') == std::string::npos ? 0 : picture.rfind('/') + 1);
   if (const size_t dot = s.rfind('.'); dot != std::string::npos) s.resize(dot);
-  while (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '_' || s.back() == '-')) s.pop_back();
+  while (!s.empty() && (std::isdigit(static_cast<unsigned char>(s.back())) || s.back() == '_' || s.back() == '-'))
+    s.pop_back();
   return s;
 }
 
@@ -126,7 +127,8 @@ ScreenView look_at_screen(Engine& engine, const ArrowLook& arrow_look) {
         const Mat3 r = o->world_rotation();
         const float px = sp.flip_x ? 1 - sp.pivot.x : sp.pivot.x;
         const float tx = sp.flip_x ? 1 - arrow_look.tip.x : arrow_look.tip.x;
-        const Vec3 tip = p + r * Vec3{(tx - px) * sp.size.x * s.x, ((1 - arrow_look.tip.y) - sp.pivot.y) * sp.size.y * s.y, 0};
+        const Vec3 tip =
+            p + r * Vec3{(tx - px) * sp.size.x * s.x, ((1 - arrow_look.tip.y) - sp.pivot.y) * sp.size.y * s.y, 0};
         const Vec3 tail = p + r * Vec3{(tx - px) * sp.size.x * s.x, (0.5f - sp.pivot.y) * sp.size.y * s.y, 0};
         const Vec2 d{tip.x - tail.x, tip.y - tail.y};
         const float len = std::hypot(d.x, d.y);
@@ -155,8 +157,9 @@ ScreenView look_at_screen(Engine& engine, const ArrowLook& arrow_look) {
     if (!(area(t.rect) > 1e-6f) || !t.rect.overlaps(v.view)) continue;
     items.push_back({t.order, o->order, std::move(t)});
   }
-  std::stable_sort(items.begin(), items.end(),
-                   [](const Item& a, const Item& b) { return std::tie(a.order, a.created) < std::tie(b.order, b.created); });
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.order, a.created) < std::tie(b.order, b.created);
+  });
   const float view_area = area(v.view);
   for (Item& it : items) {
     const Rect on_view{std::max(it.t.rect.x0, v.view.x0), std::max(it.t.rect.y0, v.view.y0),
@@ -190,7 +193,7 @@ std::string describe_point(Vec2 p, const Rect& view) {
 }
 
 std::string describe(const SeenThing& t, const Rect& view) {
-  const std::string what = t.text ? "the text " + t.picture
+  const std::string what = t.text              ? "the text " + t.picture
                            : t.picture.empty() ? "a plain box"
                                                : "the \"" + picture_words(t.picture) + "\" picture";
   return what + " " + describe_point(t.centre(), view) + " (object \"" + t.name + "\" at " + point(t.centre()) + ")";
@@ -199,7 +202,10 @@ std::string describe(const SeenThing& t, const Rect& view) {
 // --- the player ---
 
 Autoplay::Autoplay(Engine& engine, uint64_t seed, double step, PlayAds* ads, AutoplaySettings settings)
-    : engine_(engine), step_(step), ads_(ads), settings_(std::move(settings)),
+    : engine_(engine),
+      step_(step),
+      ads_(ads),
+      settings_(std::move(settings)),
       rng_(seed * 0x9E3779B97F4A7C15ull + 0x6175746f706c6179ull) {
   run_frame = [this] { engine_.frame(step_); };
 }
@@ -252,7 +258,9 @@ bool Autoplay::frames(int n) {
   return true;
 }
 
-int Autoplay::frames_for(double seconds) const { return std::max(1, static_cast<int>(std::ceil(seconds / step_ - 1e-6))); }
+int Autoplay::frames_for(double seconds) const {
+  return std::max(1, static_cast<int>(std::ceil(seconds / step_ - 1e-6)));
+}
 
 bool Autoplay::wait(double seconds) { return frames(frames_for(seconds)); }
 
@@ -344,7 +352,8 @@ std::vector<Autoplay::Hint> Autoplay::hints() const {
   std::vector<const SeenThing*> pulsing;
   for (const SeenThing& t : v.things)
     if (t.picture != settings_.arrow.picture && pulses(t) && !flickers(t.id)) pulsing.push_back(&t);
-  std::stable_sort(pulsing.begin(), pulsing.end(), [](const SeenThing* a, const SeenThing* b) { return a->order > b->order; });
+  std::stable_sort(pulsing.begin(), pulsing.end(),
+                   [](const SeenThing* a, const SeenThing* b) { return a->order > b->order; });
   for (const SeenThing* t : pulsing) {
     Hint h;
     h.at = t->centre();
@@ -508,7 +517,8 @@ Autoplay::Outcome Autoplay::use(const Hint& h) {
     if (miss > 0.45f * std::hypot(moved.x, moved.y)) continue;
     with_it.insert(t.id.index);
     const bool under = p->rect.contains(at);
-    if (!held || (under && !best_under) || (under == best_under && (t.order > best_order || (t.order == best_order && miss < best)))) {
+    if (!held || (under && !best_under) ||
+        (under == best_under && (t.order > best_order || (t.order == best_order && miss < best)))) {
       held = t.id;
       best = miss;
       best_under = under;
@@ -581,23 +591,26 @@ void Autoplay::settle(double max_seconds) {
     if (!frame()) return;
 }
 
-std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rect& home, const std::set<uint32_t>& with_it,
+std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rect& home,
+                                                const std::set<uint32_t>& with_it,
                                                 const std::set<uint32_t>& peers) const {
   const ScreenView& v = view();
   std::vector<Target> out;
   std::set<uint32_t> skip = with_it;
   skip.insert(held.id.index);
   auto thing = [&](const SeenThing& t, const std::string& why) {
-    out.push_back({"thing " + std::to_string(t.id.index) + "/" + std::to_string(t.id.gen), describe(t, v.view) + why, t.rect,
-                   t.picture});
+    out.push_back({"thing " + std::to_string(t.id.index) + "/" + std::to_string(t.id.gen), describe(t, v.view) + why,
+                   t.rect, t.picture});
   };
   auto place = [&](Vec2 p, const std::string& why) {
     char k[64];
     std::snprintf(k, sizeof k, "place %.0f %.0f", static_cast<double>(p.x * 4), static_cast<double>(p.y * 4));
-    out.push_back({k, describe_point(p, v.view) + " " + point(p) + why, {p.x - 0.1f, p.y - 0.1f, p.x + 0.1f, p.y + 0.1f}});
+    out.push_back(
+        {k, describe_point(p, v.view) + " " + point(p) + why, {p.x - 0.1f, p.y - 0.1f, p.x + 0.1f, p.y + 0.1f}});
   };
   // 1. What the arrow points at now, unless it still points at the held thing.
-  if (const auto a = resting_arrow(); a && !grown(held.rect, 0.15f).contains(a->tip) && !grown(home, 0.15f).contains(a->tip)) {
+  if (const auto a = resting_arrow();
+      a && !grown(held.rect, 0.15f).contains(a->tip) && !grown(home, 0.15f).contains(a->tip)) {
     if (const SeenThing* on = v.top_at(a->tip, skip)) thing(*on, ", where the arrow points");
     place(a->tip, ", the arrow's tip");
     place(a->tip + a->dir * 0.4f, ", just past the arrow's tip");
@@ -613,7 +626,8 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
   }
   std::vector<const SeenThing*> rest;
   for (const SeenThing& t : v.things)
-    if (t.seen() && !t.backdrop && !skip.count(t.id.index) && t.picture != settings_.arrow.picture && !peers.count(t.id.index))
+    if (t.seen() && !t.backdrop && !skip.count(t.id.index) && t.picture != settings_.arrow.picture &&
+        !peers.count(t.id.index))
       rest.push_back(&t);
   // 3. What came with the last step: appeared, arrived, changed.
   for (const SeenThing* t : rest)
@@ -650,7 +664,8 @@ std::vector<Autoplay::Target> Autoplay::targets(const SeenThing& held, const Rec
     for (int gy = 0; gy < 4; ++gy)
       grid.push_back({v.view.x0 + (static_cast<float>(gx) + 0.5f) / 6 * (v.view.x1 - v.view.x0),
                       v.view.y0 + (static_cast<float>(gy) + 0.5f) / 4 * (v.view.y1 - v.view.y0)});
-  std::stable_sort(grid.begin(), grid.end(), [&](Vec2 a, Vec2 b) { return dist(a, held.centre()) < dist(b, held.centre()); });
+  std::stable_sort(grid.begin(), grid.end(),
+                   [&](Vec2 a, Vec2 b) { return dist(a, held.centre()) < dist(b, held.centre()); });
   for (const Vec2 p : grid)
     if (!grown(held.rect, 0.3f).contains(p)) place(p, ", somewhere on the picture");
   for (size_t i = blind_from; i < out.size(); ++i) out[i].blind = true;
@@ -740,8 +755,8 @@ int Autoplay::work_on(const Target& t, ObjectId held, const std::set<uint32_t>& 
   return reacted ? 1 : 0;
 }
 
-Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<uint32_t>& with_it, const ScreenView& before,
-                                  const std::set<uint32_t>& moving) {
+Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<uint32_t>& with_it,
+                                  const ScreenView& before, const std::set<uint32_t>& moving) {
   // Taking a thing may bring the arrow to where it goes: let it come to rest first.
   if (!wait(0.35)) return Outcome::Over;
   for (const double until = now() + 1.0; now() < until && view().arrow && !resting_arrow();)
@@ -844,7 +859,8 @@ Autoplay::Outcome Autoplay::carry(const Hint& h, ObjectId held, const std::set<u
     note_step(c.empty() ? "something reacted to " + held_what : c, which);
     return Outcome::Progress;
   }
-  if (last_target) std::erase_if(learned_, [&](const Rect& r) { return dist(r.center(), last_target->center()) < 0.25f; });
+  if (last_target)
+    std::erase_if(learned_, [&](const Rect& r) { return dist(r.center(), last_target->center()) < 0.25f; });
   std::string places;
   for (size_t i = 0; i < tried_what_.size() && i < 4; ++i) places += (i ? "; " : "") + tried_what_[i];
   if (tried_what_.size() > 4) places += "; and " + std::to_string(tried_what_.size() - 4) + " places more";
@@ -870,7 +886,8 @@ void Autoplay::note_step(const std::string& change, const std::set<uint32_t>& wh
   if (std::getenv("TIDY_AUTOPLAY_DUMP"))
     for (const SeenThing& t : view().things)
       say("dump: " + describe(t, view().view) + " order " + std::to_string(t.order) + " alpha " + str(t.color.a) +
-          (t.hidden ? " hidden" : "") + (t.backdrop ? " backdrop" : "") + " size " + str(t.width()) + "x" + str(t.height()));
+          (t.hidden ? " hidden" : "") + (t.backdrop ? " backdrop" : "") + " size " + str(t.width()) + "x" +
+          str(t.height()));
   fresh_ = which;
   ++result_.steps;
   last_step_ = now();
@@ -897,7 +914,8 @@ void Autoplay::note_step(const std::string& change, const std::set<uint32_t>& wh
   }
   blind_.clear();
   if (nudged_) {
-    const std::string note = "step " + std::to_string(result_.steps) + ": a press right at the arrow's tip did nothing; " +
+    const std::string note = "step " + std::to_string(result_.steps) +
+                             ": a press right at the arrow's tip did nothing; " +
                              "a finger's width further on it worked";
     result_.notes.push_back(note);
     say("noticed: " + note);
@@ -928,7 +946,8 @@ AutoplayResult Autoplay::run() {
       if (now() - no_hint_since >= settings_.stuck_seconds && now() - last_step_ >= settings_.stuck_seconds) {
         char s[32];
         std::snprintf(s, sizeof s, "%g", settings_.stuck_seconds);
-        result_.stuck = "nothing pointed or pulsed for " + std::string(s) + " s; the screen showed " + what_is_on_screen();
+        result_.stuck =
+            "nothing pointed or pulsed for " + std::string(s) + " s; the screen showed " + what_is_on_screen();
         break;
       }
       frame();
@@ -955,7 +974,8 @@ AutoplayResult Autoplay::run() {
     // and looks, and the game may show more (its hint after a while without a touch).
     if (all_tried && !looked_) {
       looked_ = true;
-      say("every hint tried: hands off the screen, looking for " + std::to_string(static_cast<int>(kLookSeconds)) + " s");
+      say("every hint tried: hands off the screen, looking for " + std::to_string(static_cast<int>(kLookSeconds)) +
+          " s");
       bool more = false;
       for (const double until = now() + kLookSeconds; !more && now() < until;) {
         if (!frame()) break;
@@ -971,7 +991,8 @@ AutoplayResult Autoplay::run() {
       std::string why;
       for (const Hint& x : hs) {
         auto f = failed_.find(x.key);
-        why += (why.empty() ? "" : "; and ") + x.what + "; " + (f != failed_.end() ? f->second : "pressing there did nothing");
+        why += (why.empty() ? "" : "; and ") + x.what + "; " +
+               (f != failed_.end() ? f->second : "pressing there did nothing");
       }
       result_.stuck = why + " for " + s + " s; the screen showed " + what_is_on_screen();
       break;
@@ -983,17 +1004,19 @@ AutoplayResult Autoplay::run() {
   if (std::getenv("TIDY_AUTOPLAY_DUMP"))
     for (const SeenThing& t : view().things)
       say("dump: " + describe(t, view().view) + " order " + std::to_string(t.order) + " alpha " + str(t.color.a) +
-          (t.hidden ? " hidden" : "") + (t.backdrop ? " backdrop" : "") + " size " + str(t.width()) + "x" + str(t.height()));
+          (t.hidden ? " hidden" : "") + (t.backdrop ? " backdrop" : "") + " size " + str(t.width()) + "x" +
+          str(t.height()));
   if (result_.finished) note_step("the room was left for \"" + result_.left_for + "\"");
   if (!result_.stuck.empty()) {
-    const std::string where = result_.room.empty() ? "\"" + engine_.scene_name() + "\"" : "the room \"" + result_.room + "\"";
+    const std::string where =
+        result_.room.empty() ? "\"" + engine_.scene_name() + "\"" : "the room \"" + result_.room + "\"";
     result_.stuck = where + ", step " + std::to_string(result_.steps + 1) +
                     (last_done_.empty() ? " (the first)" : " (after: " + last_done_ + ")") + ": " + result_.stuck;
   } else if (!result_.finished && !result_.quit) {
     char s[32];
     std::snprintf(s, sizeof s, "%g", settings_.seconds);
-    result_.stuck = "the room was not finished in " + std::string(s) + " s; the last step done: " +
-                    (last_done_.empty() ? "none" : last_done_);
+    result_.stuck = "the room was not finished in " + std::string(s) +
+                    " s; the last step done: " + (last_done_.empty() ? "none" : last_done_);
   }
   result_.frames = frames_;
   return result_;

@@ -20,10 +20,9 @@
 //   its tip), where a thing was taken before, what came with the last step, what pulses, a
 //   slot or outline of the same size, more of what reacted to it before, everything else drawn
 //   nearest first, and last places all over the picture (a drop that took only past the tip or
-//   only after such a search is named at the end of the run). There it holds still, then rubs over the drawn rectangle (the held
-//   thing's whole body passing over it) for as long as something fades or changes, and lets go
-//   where nothing more happens. A thing that jumps away from the finger has been taken into
-//   place.
+//   only after such a search is named at the end of the run). There it holds still, then rubs over the drawn rectangle
+//   (the held thing's whole body passing over it) for as long as something fades or changes, and lets go where nothing
+//   more happens. A thing that jumps away from the finger has been taken into place.
 // - A step counts when the screen changed: something appeared, went, faded, changed picture
 //   or moved by more than the arrow's bob, other than the finger's own carrying.
 // - A full-screen advert is closed as a parent would (through the PlayAds hook).
@@ -117,11 +116,11 @@ struct AutoplaySettings {
 
 struct AutoplayResult {
   bool finished = false;
-  bool quit = false;        // the game asked to quit
-  std::string room;         // the room entered (empty when none was)
-  std::string left_for;     // the scene the finished room led to
-  std::string stuck;        // when not finished: what it saw and did
-  int steps = 0;            // steps that counted
+  bool quit = false;               // the game asked to quit
+  std::string room;                // the room entered (empty when none was)
+  std::string left_for;            // the scene the finished room led to
+  std::string stuck;               // when not finished: what it saw and did
+  int steps = 0;                   // steps that counted
   std::vector<std::string> notes;  // faults worked round (a press that needed to miss the tip)
   uint64_t frames = 0;
 };
@@ -219,19 +218,19 @@ class Autoplay {
   Vec2 finger_{};
   double last_step_ = 0;  // when the last step counted (or the run began)
   std::string last_done_;
-  std::set<std::string> tried_;                          // targets tried since the last step
-  std::vector<std::string> tried_what_;                  // ... as a parent would name them
-  std::map<std::string, std::string> failed_;           // per hint: what its last try did
-  std::set<std::string> worked_;                         // looks of things that reacted to a held one
-  std::vector<Rect> learned_;                            // places that took a carried thing
-  std::map<uint32_t, double> came_at_;                   // when each thing last appeared or moved
-  std::set<uint32_t> fresh_;                             // what changed with the last step
-  std::set<std::string> spent_;                          // hints tried every way since the last step
-  std::map<std::string, int> attempts_;                  // per hint: presses since the last step
-  bool nudged_ = false;                                  // this press landed past the arrow's tip
-  bool looked_ = false;                                  // hands were off the screen since the last step
-  std::string blind_;                                    // this carry went to a place found by search
-  bool past_tip_ = false;                                // this carry let go past the arrow's tip
+  std::set<std::string> tried_;                // targets tried since the last step
+  std::vector<std::string> tried_what_;        // ... as a parent would name them
+  std::map<std::string, std::string> failed_;  // per hint: what its last try did
+  std::set<std::string> worked_;               // looks of things that reacted to a held one
+  std::vector<Rect> learned_;                  // places that took a carried thing
+  std::map<uint32_t, double> came_at_;         // when each thing last appeared or moved
+  std::set<uint32_t> fresh_;                   // what changed with the last step
+  std::set<std::string> spent_;                // hints tried every way since the last step
+  std::map<std::string, int> attempts_;        // per hint: presses since the last step
+  bool nudged_ = false;                        // this press landed past the arrow's tip
+  bool looked_ = false;                        // hands were off the screen since the last step
+  std::string blind_;                          // this carry went to a place found by search
+  bool past_tip_ = false;                      // this carry let go past the arrow's tip
   AutoplayResult result_;
 };
 

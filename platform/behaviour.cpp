@@ -15,10 +15,8 @@ void Behaviour::set_enabled(bool on) {
   if (on == enabled_ || removed_) return;
   enabled_ = on;
   if (!object_->active()) return;
-  if (on)
-    engine_->behaviour_enabled(*this);
-  else
-    engine_->behaviour_disabled(*this);
+  if (on) engine_->behaviour_enabled(*this);
+  else engine_->behaviour_disabled(*this);
 }
 
 Object* Behaviour::find(std::string_view name) const { return engine_->find(name); }
@@ -42,15 +40,24 @@ Object* ObjectRef::get() const { return world ? world->get(id) : nullptr; }
 
 const char* field_type_name(FieldType t) {
   switch (t) {
-    case FieldType::Float: return "a number";
-    case FieldType::Int: return "an integer";
-    case FieldType::Bool: return "true or false";
-    case FieldType::String: return "a string";
-    case FieldType::StringList: return "a list of strings";
-    case FieldType::Vec2: return "[x, y]";
-    case FieldType::Vec3: return "[x, y, z]";
-    case FieldType::Color: return "[r, g, b, a]";
-    case FieldType::Ref: return "an object name";
+    case FieldType::Float:
+      return "a number";
+    case FieldType::Int:
+      return "an integer";
+    case FieldType::Bool:
+      return "true or false";
+    case FieldType::String:
+      return "a string";
+    case FieldType::StringList:
+      return "a list of strings";
+    case FieldType::Vec2:
+      return "[x, y]";
+    case FieldType::Vec3:
+      return "[x, y, z]";
+    case FieldType::Color:
+      return "[r, g, b, a]";
+    case FieldType::Ref:
+      return "an object name";
   }
   return "?";
 }

@@ -15,7 +15,10 @@ class Camera {
   float aspect = 1.5f;       // width / height of the view
   Color background{0.98f, 0.94f, 0.86f, 1};
 
-  void set_screen(int w, int h) { screen_w_ = w; screen_h_ = h; }
+  void set_screen(int w, int h) {
+    screen_w_ = w;
+    screen_h_ = h;
+  }
   int screen_w() const { return screen_w_; }
   int screen_h() const { return screen_h_; }
   // The letterboxed area of the screen that shows the view.

@@ -97,9 +97,7 @@ struct ChainTweens::Impl {
 ChainTweens::ChainTweens(World& world) : impl_(std::make_unique<Impl>(world)) {}
 ChainTweens::~ChainTweens() = default;
 
-ChainTween& ChainTweens::local_move(Object& o, Vec3 to, float duration) {
-  return impl_->add(o, to, false, duration);
-}
+ChainTween& ChainTweens::local_move(Object& o, Vec3 to, float duration) { return impl_->add(o, to, false, duration); }
 
 ChainTween& ChainTweens::local_move_x(Object& o, float x, float duration) {
   return impl_->add(o, {x, 0, 0}, true, duration);

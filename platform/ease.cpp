@@ -32,62 +32,88 @@ float in_bounce(float t) { return 1 - out_bounce(1 - t); }
 // are handled by ease() so every curve but punch lands exactly on start and end.
 float curve(Ease e, float t) {
   switch (e) {
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return -t * (t - 2);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return -t * (t - 2);
     case Ease::InOutQuad:
       t *= 2;
       if (t < 1) return 0.5f * t * t;
       t -= 1;
       return -0.5f * (t * (t - 2) - 1);
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: t -= 1; return t * t * t + 1;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      t -= 1;
+      return t * t * t + 1;
     case Ease::InOutCubic:
       t *= 2;
       if (t < 1) return 0.5f * t * t * t;
       t -= 2;
       return 0.5f * (t * t * t + 2);
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: t -= 1; return -(t * t * t * t - 1);
+    case Ease::InQuart:
+      return t * t * t * t;
+    case Ease::OutQuart:
+      t -= 1;
+      return -(t * t * t * t - 1);
     case Ease::InOutQuart:
       t *= 2;
       if (t < 1) return 0.5f * t * t * t * t;
       t -= 2;
       return -0.5f * (t * t * t * t - 2);
-    case Ease::InQuint: return t * t * t * t * t;
-    case Ease::OutQuint: t -= 1; return t * t * t * t * t + 1;
+    case Ease::InQuint:
+      return t * t * t * t * t;
+    case Ease::OutQuint:
+      t -= 1;
+      return t * t * t * t * t + 1;
     case Ease::InOutQuint:
       t *= 2;
       if (t < 1) return 0.5f * t * t * t * t * t;
       t -= 2;
       return 0.5f * (t * t * t * t * t + 2);
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-    case Ease::InExpo: return std::exp2(10 * (t - 1));
-    case Ease::OutExpo: return 1 - std::exp2(-10 * t);
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -0.5f * (std::cos(kPi * t) - 1);
+    case Ease::InExpo:
+      return std::exp2(10 * (t - 1));
+    case Ease::OutExpo:
+      return 1 - std::exp2(-10 * t);
     case Ease::InOutExpo:
       t *= 2;
       if (t < 1) return 0.5f * std::exp2(10 * (t - 1));
       t -= 1;
       return 0.5f * (2 - std::exp2(-10 * t));
-    case Ease::InCirc: return -(std::sqrt(1 - t * t) - 1);
-    case Ease::OutCirc: t -= 1; return std::sqrt(1 - t * t);
+    case Ease::InCirc:
+      return -(std::sqrt(1 - t * t) - 1);
+    case Ease::OutCirc:
+      t -= 1;
+      return std::sqrt(1 - t * t);
     case Ease::InOutCirc:
       t *= 2;
       if (t < 1) return -0.5f * (std::sqrt(1 - t * t) - 1);
       t -= 2;
       return 0.5f * (std::sqrt(1 - t * t) + 1);
-    case Ease::Linear: return t;
+    case Ease::Linear:
+      return t;
     // Spring: f(t) = 1 - (1 - t)^2 * cos(2.5 pi t). Overshoots to 1.36 at t = 0.4, dips to
     // 0.96 at t = 0.8 and rests on 1 at t = 1 with no jump.
-    case Ease::Spring: return 1 - (1 - t) * (1 - t) * std::cos(2.5f * kPi * t);
-    case Ease::InBounce: return in_bounce(t);
-    case Ease::OutBounce: return out_bounce(t);
+    case Ease::Spring:
+      return 1 - (1 - t) * (1 - t) * std::cos(2.5f * kPi * t);
+    case Ease::InBounce:
+      return in_bounce(t);
+    case Ease::OutBounce:
+      return out_bounce(t);
     case Ease::InOutBounce:
       if (t < 0.5f) return 0.5f * in_bounce(2 * t);
       return 0.5f * out_bounce(2 * t - 1) + 0.5f;
-    case Ease::InBack: return t * t * ((kBack + 1) * t - kBack);
-    case Ease::OutBack: t -= 1; return t * t * ((kBack + 1) * t + kBack) + 1;
+    case Ease::InBack:
+      return t * t * ((kBack + 1) * t - kBack);
+    case Ease::OutBack:
+      t -= 1;
+      return t * t * ((kBack + 1) * t + kBack) + 1;
     case Ease::InOutBack: {
       const float s = kBack * 1.525f;
       t *= 2;
@@ -113,18 +139,18 @@ float curve(Ease e, float t) {
     }
     // Punch: f(t) = (1 - t) * sin(4 pi t). Swings first towards end (0.88 of the change at
     // t = 0.12), wobbles back with a fading amplitude and is at start at t = 0 and t = 1.
-    case Ease::Punch: return (1 - t) * std::sin(4 * kPi * t);
+    case Ease::Punch:
+      return (1 - t) * std::sin(4 * kPi * t);
   }
   return t;
 }
 
 constexpr const char* kNames[kEaseCount] = {
-    "easeInQuad",   "easeOutQuad",   "easeInOutQuad",   "easeInCubic",   "easeOutCubic",
-    "easeInOutCubic", "easeInQuart", "easeOutQuart",    "easeInOutQuart", "easeInQuint",
-    "easeOutQuint", "easeInOutQuint", "easeInSine",     "easeOutSine",   "easeInOutSine",
-    "easeInExpo",   "easeOutExpo",   "easeInOutExpo",   "easeInCirc",    "easeOutCirc",
-    "easeInOutCirc", "linear",       "spring",          "easeInBounce",  "easeOutBounce",
-    "easeInOutBounce", "easeInBack", "easeOutBack",     "easeInOutBack", "easeInElastic",
+    "easeInQuad",     "easeOutQuad",      "easeInOutQuad",  "easeInCubic", "easeOutCubic",  "easeInOutCubic",
+    "easeInQuart",    "easeOutQuart",     "easeInOutQuart", "easeInQuint", "easeOutQuint",  "easeInOutQuint",
+    "easeInSine",     "easeOutSine",      "easeInOutSine",  "easeInExpo",  "easeOutExpo",   "easeInOutExpo",
+    "easeInCirc",     "easeOutCirc",      "easeInOutCirc",  "linear",      "spring",        "easeInBounce",
+    "easeOutBounce",  "easeInOutBounce",  "easeInBack",     "easeOutBack", "easeInOutBack", "easeInElastic",
     "easeOutElastic", "easeInOutElastic", "punch"};
 
 bool iequal(std::string_view a, std::string_view b) {

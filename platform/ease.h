@@ -6,10 +6,39 @@
 namespace eng {
 
 enum class Ease {
-  InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuart, OutQuart, InOutQuart,
-  InQuint, OutQuint, InOutQuint, InSine, OutSine, InOutSine, InExpo, OutExpo, InOutExpo,
-  InCirc, OutCirc, InOutCirc, Linear, Spring, InBounce, OutBounce, InOutBounce, InBack,
-  OutBack, InOutBack, InElastic, OutElastic, InOutElastic, Punch
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InQuint,
+  OutQuint,
+  InOutQuint,
+  InSine,
+  OutSine,
+  InOutSine,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InCirc,
+  OutCirc,
+  InOutCirc,
+  Linear,
+  Spring,
+  InBounce,
+  OutBounce,
+  InOutBounce,
+  InBack,
+  OutBack,
+  InOutBack,
+  InElastic,
+  OutElastic,
+  InOutElastic,
+  Punch
 };
 constexpr int kEaseCount = 33;
 

@@ -32,7 +32,9 @@ class Pointers {
       if (f.id == id) return &f;
     return nullptr;
   }
-  void drop(int id) { std::erase_if(fingers, [id](const Finger& f) { return f.id == id; }); }
+  void drop(int id) {
+    std::erase_if(fingers, [id](const Finger& f) { return f.id == id; });
+  }
 };
 
 static int sorting_order(const Object& o) {
@@ -77,16 +79,12 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed), app
   world_.on_active_changed = [this](Object& o, bool, bool now) {
     for (auto& b : o.behaviours()) {
       if (b->removed() || !b->enabled()) continue;
-      if (now)
-        behaviour_enabled(*b);
-      else
-        behaviour_disabled(*b);
+      if (now) behaviour_enabled(*b);
+      else behaviour_disabled(*b);
     }
   };
-  if (cfg_.data_dir.empty())
-    prefs_ = std::make_unique<Prefs>();
-  else
-    prefs_ = std::make_unique<Prefs>(std::filesystem::path(cfg_.data_dir) / "prefs.json", &log_);
+  if (cfg_.data_dir.empty()) prefs_ = std::make_unique<Prefs>();
+  else prefs_ = std::make_unique<Prefs>(std::filesystem::path(cfg_.data_dir) / "prefs.json", &log_);
   audio_ = std::make_unique<AudioSystem>(cfg_.root + "/assets/sounds", log_, [this] { return real_time_; });
   pause_.on_change = [this](bool paused) { audio_->set_paused(paused); };
   tweens_ = std::make_unique<Tweens>(world_, log_, [this](ObjectId target, const std::string& method) {
@@ -110,9 +108,15 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed), app
         if (!b.live()) continue;
       }
       switch (e) {
-        case Physics::Event::Enter: two_d ? b.trigger_enter_2d(c) : b.trigger_enter(c); break;
-        case Physics::Event::Stay: two_d ? b.trigger_stay_2d(c) : b.trigger_stay(c); break;
-        case Physics::Event::Exit: two_d ? b.trigger_exit_2d(c) : b.trigger_exit(c); break;
+        case Physics::Event::Enter:
+          two_d ? b.trigger_enter_2d(c) : b.trigger_enter(c);
+          break;
+        case Physics::Event::Stay:
+          two_d ? b.trigger_stay_2d(c) : b.trigger_stay(c);
+          break;
+        case Physics::Event::Exit:
+          two_d ? b.trigger_exit_2d(c) : b.trigger_exit(c);
+          break;
       }
       // A callback may have removed the collider or the other side.
       if (!other.active() || other.destroy_pending()) break;
@@ -208,7 +212,8 @@ void Engine::watch_touches(Behaviour& b) {
 
 int Engine::add_back_handler(int order, std::function<bool()> handler) {
   const int id = next_back_handler_++;
-  auto at = std::find_if(back_handlers_.begin(), back_handlers_.end(), [order](const BackHandler& h) { return h.order <= order; });
+  auto at = std::find_if(back_handlers_.begin(), back_handlers_.end(),
+                         [order](const BackHandler& h) { return h.order <= order; });
   back_handlers_.insert(at, {id, order, std::move(handler)});
   return id;
 }
@@ -403,7 +408,8 @@ void Engine::input_phase() {
       }
       // A tap: down and up on the same enabled button with a collider.
       Object* btn = world_.get(done.button);
-      if (btn && !btn->destroy_pending() && btn->active() && btn->button && btn->button->enabled && has_collider(*btn)) {
+      if (btn && !btn->destroy_pending() && btn->active() && btn->button && btn->button->enabled &&
+          has_collider(*btn)) {
         const Vec3 w = camera_.screen_to_world({e.x, e.y, 0});
         if (hit_test(world_, {w.x, w.y}) == btn && !(input_overlay && input_overlay(e))) {
           const SpriteButton sb = *btn->button;

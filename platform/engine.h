@@ -41,8 +41,8 @@
 namespace eng {
 
 struct EngineConfig {
-  std::string root;      // folder holding scenes/ and assets/
-  std::string data_dir;  // preferences live here; empty keeps them in memory
+  std::string root;                     // folder holding scenes/ and assets/
+  std::string data_dir;                 // preferences live here; empty keeps them in memory
   std::vector<std::string> scene_dirs;  // searched before root/scenes (test fixtures)
   uint64_t seed = 1;
   bool headless = false;
@@ -79,7 +79,7 @@ class Engine {
   Backend* backend() const { return backend_; }
 
   // --- time ---
-  float delta_time() const { return dt_; }       // game seconds of this frame
+  float delta_time() const { return dt_; }                  // game seconds of this frame
   float time() const { return static_cast<float>(time_); }  // game seconds since start
   double time_precise() const { return time_; }
   float real_delta() const { return real_dt_; }
@@ -175,7 +175,7 @@ class Engine {
   uint64_t frame_ = 0;
   std::string scene_;
   std::optional<std::string> pending_scene_;
-  std::vector<PointerEvent> held_ups_;  // releases that came while paused, for the next frame
+  std::vector<PointerEvent> held_ups_;    // releases that came while paused, for the next frame
   std::vector<uint64_t> touch_watchers_;  // serials of behaviours that hear every touch
   struct BackHandler {
     int id, order;

@@ -109,10 +109,8 @@ struct HttpClient::Worker {
       }
     } else {
       r.network_error = true;
-      if (t->too_large || code == CURLE_FILESIZE_EXCEEDED)
-        r.error = too_large_text(t->max_bytes);
-      else
-        r.error = std::string(curl_easy_strerror(code)) + (t->errbuf[0] ? std::string(": ") + t->errbuf : "");
+      if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) r.error = too_large_text(t->max_bytes);
+      else r.error = std::string(curl_easy_strerror(code)) + (t->errbuf[0] ? std::string(": ") + t->errbuf : "");
     }
     if (auto req = t->request.lock()) req->finish(std::move(r));
     drop(t);

@@ -92,8 +92,7 @@ struct HttpClient::Worker {
     const uint64_t seen = std::max<uint64_t>(f->totalBytes, f->dataOffset + f->numBytes);
     if (seen > t->max_bytes)
       t->owner->finish(t, failed("response larger than " + std::to_string(t->max_bytes) + " bytes"), true);
-    else if (t->request.expired())
-      t->owner->finish(t, {}, true);
+    else if (t->request.expired()) t->owner->finish(t, {}, true);
   }
 
   // Hands the result over and forgets the transfer. `in_flight`: the browser is still loading,

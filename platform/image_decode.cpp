@@ -17,7 +17,9 @@ uint32_t be32(std::string_view b, size_t i) { return (be16(b, i) << 16) | be16(b
 uint32_t le16(std::string_view b, size_t i) {
   return static_cast<uint8_t>(b[i]) | (static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8);
 }
-uint32_t le24(std::string_view b, size_t i) { return le16(b, i) | (static_cast<uint32_t>(static_cast<uint8_t>(b[i + 2])) << 16); }
+uint32_t le24(std::string_view b, size_t i) {
+  return le16(b, i) | (static_cast<uint32_t>(static_cast<uint8_t>(b[i + 2])) << 16);
+}
 uint32_t le32(std::string_view b, size_t i) { return le16(b, i) | (le16(b, i + 2) << 16); }
 
 bool starts(std::string_view b, std::string_view magic, size_t at = 0) {
@@ -179,8 +181,8 @@ bool decode_image(std::string_view bytes, int max_side, DecodedImage& out, std::
   ImageHeader h;
   if (!read_image_header(bytes, h, error)) return false;
   if (h.width > max_side || h.height > max_side) {
-    error = h.format + " image of " + std::to_string(h.width) + "x" + std::to_string(h.height) +
-            " is larger than " + std::to_string(max_side) + " px a side";
+    error = h.format + " image of " + std::to_string(h.width) + "x" + std::to_string(h.height) + " is larger than " +
+            std::to_string(max_side) + " px a side";
     return false;
   }
   // The system's GIF decoder (SDL2_image 2.6) writes through a wild pointer on damaged LZW data;
@@ -199,7 +201,7 @@ bool decode_image(std::string_view bytes, int max_side, DecodedImage& out, std::
   // The decoder of the format the header names, and only that one: IMG_LoadTyped_RW would try
   // every signature SDL_image knows first, so a WebP file with "<svg" inside went to the SVG
   // parser (fuzz/regressions/image_decode/webp_with_svg_inside.webp).
-  SDL_Surface* (*load)(SDL_RWops*) = h.format == "PNG" ? IMG_LoadPNG_RW
+  SDL_Surface* (*load)(SDL_RWops*) = h.format == "PNG"    ? IMG_LoadPNG_RW
                                      : h.format == "JPEG" ? IMG_LoadJPG_RW
                                      : h.format == "BMP"  ? IMG_LoadBMP_RW
                                                           : IMG_LoadWEBP_RW;
@@ -228,7 +230,8 @@ bool decode_image(std::string_view bytes, int max_side, DecodedImage& out, std::
   SDL_LockSurface(rgba);
   for (int y = 0; y < out.height; ++y)
     std::memcpy(out.rgba.data() + row * static_cast<size_t>(y),
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y), row);
+                static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
+                row);
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   return true;

@@ -9,7 +9,7 @@ namespace eng {
 
 struct PointerEvent {
   enum Type { Down, Move, Up } type = Down;
-  int finger = 0;    // 0 is the mouse or the first touch
+  int finger = 0;      // 0 is the mouse or the first touch
   float x = 0, y = 0;  // screen pixels, y down
 };
 
@@ -42,7 +42,10 @@ class Input {
     out.swap(queued_);
     return out;
   }
-  void set_pointer(Vec2 p, bool held) { pointer_ = p; held_ = held; }
+  void set_pointer(Vec2 p, bool held) {
+    pointer_ = p;
+    held_ = held;
+  }
   // This frame's back-key press was taken by a back handler: the game does not see it.
   void take_back() { back_down_ = false; }
 

@@ -56,12 +56,9 @@ bool link_opens(std::string_view url) {
     return valid_package(id.substr(0, std::min(id.find('&'), id.size())));
   }
   std::string_view rest;
-  if (starts_with_nocase(url, "https://"))
-    rest = url.substr(8);
-  else if (starts_with_nocase(url, "http://"))
-    rest = url.substr(7);
-  else
-    return false;
+  if (starts_with_nocase(url, "https://")) rest = url.substr(8);
+  else if (starts_with_nocase(url, "http://")) rest = url.substr(7);
+  else return false;
   size_t host_end = 0;
   if (!rest.empty() && rest.front() == '[') {
     const size_t close = rest.find(']');

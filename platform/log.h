@@ -23,7 +23,10 @@ class Log {
   void set_stdout(bool on) { stdout_ = on; }
 
  private:
-  struct Entry { int id; Sink sink; };
+  struct Entry {
+    int id;
+    Sink sink;
+  };
   std::vector<Entry> sinks_;
   int next_id_ = 1;
   bool stdout_ = true;

@@ -11,7 +11,7 @@
 namespace eng {
 namespace {
 
-constexpr float kShake = 0.03f;         // world units a child's hand wobbles per frame
+constexpr float kShake = 0.03f;          // world units a child's hand wobbles per frame
 constexpr float kBackOnTheWay = 0.003f;  // chance per frame of a glide that back is pressed
 constexpr float kNetOnTheWay = 0.0015f;  // ... that the network comes or goes
 
@@ -81,7 +81,8 @@ Vec2 Monkey::clamp_to_screen(Vec2 w) const {
 
 Vec2 Monkey::random_point() {
   const Camera& cam = engine_.camera();
-  const Vec3 s{uniform(0, static_cast<float>(cam.screen_w() - 1)), uniform(0, static_cast<float>(cam.screen_h() - 1)), 0};
+  const Vec3 s{uniform(0, static_cast<float>(cam.screen_w() - 1)), uniform(0, static_cast<float>(cam.screen_h() - 1)),
+               0};
   const Vec3 w = cam.screen_to_world(s);
   return {w.x, w.y};
 }
@@ -105,7 +106,8 @@ bool Monkey::touchable_point(Vec2& at, std::string& name) {
   at = {p.x, p.y};
   if (chance(0.4f)) {  // somewhere on it rather than its centre, as a finger lands
     const Rect r = collider_rect(o, *enabled_collider(o));
-    at = clamp_to_screen({uniform(std::min(r.x0, r.x1), std::max(r.x0, r.x1)), uniform(std::min(r.y0, r.y1), std::max(r.y0, r.y1))});
+    at = clamp_to_screen(
+        {uniform(std::min(r.x0, r.x1), std::max(r.x0, r.x1)), uniform(std::min(r.y0, r.y1), std::max(r.y0, r.y1))});
   }
   return true;
 }
@@ -197,7 +199,8 @@ void Monkey::hold() {
   const bool on_object = chance(0.7f) && touchable_point(at, name);
   if (!on_object) at = random_point();
   const float seconds = uniform(0.2f, 2.5f);
-  say("hold " + (on_object ? in_quotes(name) + " at " : std::string("at ")) + point(at) + " for " + str(seconds) + " s");
+  say("hold " + (on_object ? in_quotes(name) + " at " : std::string("at ")) + point(at) + " for " + str(seconds) +
+      " s");
   down(0, at);
   if (!wait(seconds)) return;
   up(0);
@@ -321,7 +324,8 @@ void Monkey::palm() {
   const uint64_t frames_held = static_cast<uint64_t>(std::max(1.0, std::ceil(seconds / step_)));
   for (uint64_t i = 0; i < frames_held; ++i) {
     for (int f = 0; f < n; ++f)
-      if (chance(0.5f)) move(f, clamp_to_screen(fingers_[f].at + Vec2{uniform(-kShake, kShake), uniform(-kShake, kShake)}));
+      if (chance(0.5f))
+        move(f, clamp_to_screen(fingers_[f].at + Vec2{uniform(-kShake, kShake), uniform(-kShake, kShake)}));
     if (!frame()) return;
   }
   for (int f = n - 1; f >= 0; --f) {
@@ -422,10 +426,9 @@ const MonkeyStats& Monkey::run(double seconds) {
     void (Monkey::*play)();
   };
   static constexpr Action kActions[] = {
-      {24, &Monkey::tap_object}, {8, &Monkey::tap_point},  {6, &Monkey::hold},
-      {24, &Monkey::drag},       {8, &Monkey::two_finger_drag}, {5, &Monkey::rapid_taps},
-      {5, &Monkey::press_back},  {3, &Monkey::network_step},   {7, &Monkey::close_ad},
-      {10, &Monkey::idle},       {3, &Monkey::palm},           {4, &Monkey::flick},
+      {24, &Monkey::tap_object},     {8, &Monkey::tap_point},  {6, &Monkey::hold},       {24, &Monkey::drag},
+      {8, &Monkey::two_finger_drag}, {5, &Monkey::rapid_taps}, {5, &Monkey::press_back}, {3, &Monkey::network_step},
+      {7, &Monkey::close_ad},        {10, &Monkey::idle},      {3, &Monkey::palm},       {4, &Monkey::flick},
   };
   int total = 0;
   for (const Action& a : kActions) total += a.weight;

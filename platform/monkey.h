@@ -34,10 +34,10 @@ class Object;
 class PlayAds;
 
 struct MonkeyStats {
-  uint64_t steps = 0;              // actions begun
-  uint64_t frames = 0;             // frames run
+  uint64_t steps = 0;               // actions begun
+  uint64_t frames = 0;              // frames run
   std::vector<std::string> scenes;  // every scene seen loaded, in the order first seen
-  bool quit = false;               // the game asked to quit (the run ended there)
+  bool quit = false;                // the game asked to quit (the run ended there)
 };
 
 class Monkey {

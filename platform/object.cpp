@@ -70,7 +70,8 @@ Mat3 Object::world_rotation() const {
 
 Vec3 Object::world_scale() const {
   Vec3 s = local_scale_;
-  for (const Object* p = parent_; p; p = p->parent_) s = {s.x * p->local_scale_.x, s.y * p->local_scale_.y, s.z * p->local_scale_.z};
+  for (const Object* p = parent_; p; p = p->parent_)
+    s = {s.x * p->local_scale_.x, s.y * p->local_scale_.y, s.z * p->local_scale_.z};
   return s;
 }
 

@@ -95,13 +95,22 @@ class Object {
   // --- behaviours ---
   // Attaching makes a new copy (awake runs now; start before its first update).
   Behaviour* add_behaviour(std::string_view class_name);
-  template <class T> T* add() { return static_cast<T*>(add_behaviour(T::kClassName)); }
+  template <class T>
+  T* add() {
+    return static_cast<T*>(add_behaviour(T::kClassName));
+  }
   // First live copy of the class, or null.
   Behaviour* get_behaviour(std::string_view class_name) const;
-  template <class T> T* get() const { return static_cast<T*>(get_behaviour(T::kClassName)); }
+  template <class T>
+  T* get() const {
+    return static_cast<T*>(get_behaviour(T::kClassName));
+  }
   // Removes every copy; removing one that is not there does nothing.
   void remove_behaviour(std::string_view class_name);
-  template <class T> void remove() { remove_behaviour(T::kClassName); }
+  template <class T>
+  void remove() {
+    remove_behaviour(T::kClassName);
+  }
   const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
 
   // Engine side.

@@ -17,12 +17,12 @@ class Random;
 using TextureId = uint32_t;
 
 struct Sprite {
-  std::string image;         // asset path under assets/sprites, e.g. "shared/arrow.svg"
-  TextureId texture = 0;     // a run-time texture drawn instead of image, when set
-  Vec2 size{1, 1};           // world units at scale 1
-  Vec2 pivot{0.5f, 0.5f};    // 0..1 of the size; (0, 0.5) grows to the right
+  std::string image;       // asset path under assets/sprites, e.g. "shared/arrow.svg"
+  TextureId texture = 0;   // a run-time texture drawn instead of image, when set
+  Vec2 size{1, 1};         // world units at scale 1
+  Vec2 pivot{0.5f, 0.5f};  // 0..1 of the size; (0, 0.5) grows to the right
   Color color{};
-  int order = 0;             // sorting order: higher draws on top and is hit first
+  int order = 0;  // sorting order: higher draws on top and is hit first
   bool flip_x = false, flip_y = false;
   float width() const { return size.x; }
 };
@@ -99,7 +99,10 @@ class AudioSource {
   void set_volume(float v);
 
   // Engine side.
-  void bind(AudioSystem* sys, uint64_t key) { sys_ = sys; key_ = key; }
+  void bind(AudioSystem* sys, uint64_t key) {
+    sys_ = sys;
+    key_ = key;
+  }
   uint64_t key() const { return key_; }
   double started_at() const { return started_at_; }
 
@@ -121,15 +124,15 @@ struct Particle {
 class ParticleEmitter {
  public:
   std::string image = "shared/star.svg";
-  float rate = 10;        // particles per second while emitting
-  int burst = 0;          // particles at the start of each play
-  float duration = 1;     // seconds of emission when not looping
+  float rate = 10;     // particles per second while emitting
+  int burst = 0;       // particles at the start of each play
+  float duration = 1;  // seconds of emission when not looping
   bool loop = false;
   float lifetime = 1;
   float speed = 2;
-  float spread = 360;     // degrees around direction
-  float direction = 90;   // degrees, 90 = up
-  float gravity = 0;      // world units per second squared, downwards
+  float spread = 360;    // degrees around direction
+  float direction = 90;  // degrees, 90 = up
+  float gravity = 0;     // world units per second squared, downwards
   float size = 0.25f;
   Color color{};
   int order = 60;

@@ -53,8 +53,8 @@ class Physics {
   Hooks hooks_;
   double acc_ = 0;
   int steps_ = 0;
-  std::set<std::pair<uint64_t, uint64_t>> touching_;           // collider serial pairs
-  std::unordered_map<uint64_t, Vec3> last_pos_;                 // collider serial -> position
+  std::set<std::pair<uint64_t, uint64_t>> touching_;  // collider serial pairs
+  std::unordered_map<uint64_t, Vec3> last_pos_;       // collider serial -> position
 };
 
 }  // namespace eng

@@ -124,8 +124,7 @@ Object* PlayRunner::find_active(const PlayCommand& c, const char* what) {
 
 std::string PlayRunner::recent_lines() const {
   const size_t since = lines_.size() - cursor_;
-  if (since == 0)
-    return cursor_ == 0 ? "no log line at all" : "no log line since the previous match";
+  if (since == 0) return cursor_ == 0 ? "no log line at all" : "no log line since the previous match";
   std::string s = std::to_string(since) + (since == 1 ? " line" : " lines") + " since the previous match";
   const size_t from = lines_.size() - std::min(since, kRecentLines);
   s += from == cursor_ ? ": " : ", the last " + std::to_string(lines_.size() - from) + ": ";
@@ -299,7 +298,8 @@ bool PlayRunner::execute(const PlayCommand& c) {
       for (size_t i = cursor_; i < lines_.size(); ++i) {
         if (lines_[i].text == c.text)
           return fail(c, "expected no log " + quote(c.text) + " since the previous match, got it as log line " +
-                             std::to_string(i + 1) + " (" + std::to_string(i - cursor_ + 1) + " after the previous match)");
+                             std::to_string(i + 1) + " (" + std::to_string(i - cursor_ + 1) +
+                             " after the previous match)");
       }
       ++outcome_.expects;
       return true;
@@ -319,12 +319,16 @@ bool PlayRunner::execute(const PlayCommand& c) {
       const std::optional<bool> shown = ads_->banner_shown();
       const bool is_shown = shown.value_or(false);
       return expect(c, is_shown == c.on, std::string("ad banner ") + (c.on ? "shown" : "hidden"),
-                    !shown ? "no banner" : *shown ? "shown" : "hidden");
+                    !shown   ? "no banner"
+                    : *shown ? "shown"
+                             : "hidden");
     }
     case PlayOp::ExpectAt: {
       const std::string expected = quote(c.text) + " at " + point(c.x, c.y) + " within " + str(c.tolerance);
       const Object* o = engine_.find(c.text);
-      if (!o) return expect(c, false, expected, any_named(engine_, c.text) ? "only an inactive object of that name" : "no object of that name");
+      if (!o)
+        return expect(c, false, expected,
+                      any_named(engine_, c.text) ? "only an inactive object of that name" : "no object of that name");
       const Vec3 p = o->position();
       const bool near = std::fabs(p.x - c.x) <= c.tolerance && std::fabs(p.y - c.y) <= c.tolerance;
       return expect(c, near, expected, point(p.x, p.y));

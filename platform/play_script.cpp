@@ -43,32 +43,33 @@ std::vector<std::string> split_words(const char* words) {
 const std::vector<CommandSpec>& command_table() {
   static const std::vector<CommandSpec> table = [] {
     std::vector<CommandSpec> t = {
-      {"scene", PlayOp::Scene, {{"NAME", Arg::Text}}},
-      {"wait", PlayOp::Wait, {{"S", Arg::Seconds}}},
-      {"frames", PlayOp::Frames, {{"N", Arg::Count}}},
-      {"tap", PlayOp::Tap, {{"NAME", Arg::Text}}},
-      {"press", PlayOp::Press, {{"NAME", Arg::Text}}},
-      {"press-at", PlayOp::PressAt, {{"X", Arg::X}, {"Y", Arg::Y}}},
-      {"move", PlayOp::Move, {{"X", Arg::X}, {"Y", Arg::Y}, {"S", Arg::Seconds, true}}},
-      {"release", PlayOp::Release, {}},
-      {"drag", PlayOp::Drag, {{"NAME", Arg::Text}, {"X", Arg::X}, {"Y", Arg::Y}, {"S", Arg::Seconds, true}}},
-      {"key back", PlayOp::KeyBack, {}},
-      {"online", PlayOp::Online, {{"on|off", Arg::OnOff}}},
-      {"focus", PlayOp::Focus, {{"off|on", Arg::OnOff}}},
-      {"ad close", PlayOp::AdClose, {}},
-      {"expect log", PlayOp::ExpectLog, {{"TEXT", Arg::Text}}},
-      {"expect no-log", PlayOp::ExpectNoLog, {{"TEXT", Arg::Text}}},
-      {"expect pref", PlayOp::ExpectPref, {{"KEY", Arg::Text}, {"N", Arg::Int}}},
-      {"expect scene", PlayOp::ExpectScene, {{"NAME", Arg::Text}}},
-      {"expect ad banner", PlayOp::ExpectBanner, {{"shown|hidden", Arg::ShownHidden}}},
-      {"expect at", PlayOp::ExpectAt,
-       {{"NAME", Arg::Text}, {"X", Arg::X}, {"Y", Arg::Y}, {"TOL", Arg::Tolerance, true}}},
-      {"expect active", PlayOp::ExpectActive, {{"NAME", Arg::Text}}},
-      {"expect inactive", PlayOp::ExpectInactive, {{"NAME", Arg::Text}}},
-      {"expect count", PlayOp::ExpectCount, {{"NAME", Arg::Text}, {"N", Arg::Count}}},
-      {"print", PlayOp::Print, {{"NAME", Arg::Text}}},
-      {"screenshot", PlayOp::Screenshot, {{"FILE", Arg::Text}}},
-      {"set-pref", PlayOp::SetPref, {{"KEY", Arg::Text}, {"N", Arg::Int}}},
+        {"scene", PlayOp::Scene, {{"NAME", Arg::Text}}},
+        {"wait", PlayOp::Wait, {{"S", Arg::Seconds}}},
+        {"frames", PlayOp::Frames, {{"N", Arg::Count}}},
+        {"tap", PlayOp::Tap, {{"NAME", Arg::Text}}},
+        {"press", PlayOp::Press, {{"NAME", Arg::Text}}},
+        {"press-at", PlayOp::PressAt, {{"X", Arg::X}, {"Y", Arg::Y}}},
+        {"move", PlayOp::Move, {{"X", Arg::X}, {"Y", Arg::Y}, {"S", Arg::Seconds, true}}},
+        {"release", PlayOp::Release, {}},
+        {"drag", PlayOp::Drag, {{"NAME", Arg::Text}, {"X", Arg::X}, {"Y", Arg::Y}, {"S", Arg::Seconds, true}}},
+        {"key back", PlayOp::KeyBack, {}},
+        {"online", PlayOp::Online, {{"on|off", Arg::OnOff}}},
+        {"focus", PlayOp::Focus, {{"off|on", Arg::OnOff}}},
+        {"ad close", PlayOp::AdClose, {}},
+        {"expect log", PlayOp::ExpectLog, {{"TEXT", Arg::Text}}},
+        {"expect no-log", PlayOp::ExpectNoLog, {{"TEXT", Arg::Text}}},
+        {"expect pref", PlayOp::ExpectPref, {{"KEY", Arg::Text}, {"N", Arg::Int}}},
+        {"expect scene", PlayOp::ExpectScene, {{"NAME", Arg::Text}}},
+        {"expect ad banner", PlayOp::ExpectBanner, {{"shown|hidden", Arg::ShownHidden}}},
+        {"expect at",
+         PlayOp::ExpectAt,
+         {{"NAME", Arg::Text}, {"X", Arg::X}, {"Y", Arg::Y}, {"TOL", Arg::Tolerance, true}}},
+        {"expect active", PlayOp::ExpectActive, {{"NAME", Arg::Text}}},
+        {"expect inactive", PlayOp::ExpectInactive, {{"NAME", Arg::Text}}},
+        {"expect count", PlayOp::ExpectCount, {{"NAME", Arg::Text}, {"N", Arg::Count}}},
+        {"print", PlayOp::Print, {{"NAME", Arg::Text}}},
+        {"screenshot", PlayOp::Screenshot, {{"FILE", Arg::Text}}},
+        {"set-pref", PlayOp::SetPref, {{"KEY", Arg::Text}, {"N", Arg::Int}}},
     };
     for (CommandSpec& row : t) row.split = split_words(row.words);
     return t;
@@ -202,7 +203,10 @@ bool set_arg(const ArgSpec& arg, const std::string& word, PlayCommand& cmd, std:
         why = std::string(arg.label) + " must not be negative, got " + quoted();
         return false;
       }
-      (arg.kind == Arg::X ? cmd.x : arg.kind == Arg::Y ? cmd.y : arg.kind == Arg::Seconds ? cmd.seconds : cmd.tolerance) = v;
+      (arg.kind == Arg::X         ? cmd.x
+       : arg.kind == Arg::Y       ? cmd.y
+       : arg.kind == Arg::Seconds ? cmd.seconds
+                                  : cmd.tolerance) = v;
       return true;
     }
     case Arg::Count:

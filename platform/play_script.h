@@ -27,21 +27,43 @@
 namespace eng {
 
 enum class PlayOp {
-  Scene, Wait, Frames, Tap, Press, PressAt, Move, Release, Drag, KeyBack, Online, Focus, AdClose,
-  ExpectLog, ExpectNoLog, ExpectPref, ExpectScene, ExpectBanner, ExpectAt, ExpectActive,
-  ExpectInactive, ExpectCount, Print, Screenshot, SetPref
+  Scene,
+  Wait,
+  Frames,
+  Tap,
+  Press,
+  PressAt,
+  Move,
+  Release,
+  Drag,
+  KeyBack,
+  Online,
+  Focus,
+  AdClose,
+  ExpectLog,
+  ExpectNoLog,
+  ExpectPref,
+  ExpectScene,
+  ExpectBanner,
+  ExpectAt,
+  ExpectActive,
+  ExpectInactive,
+  ExpectCount,
+  Print,
+  Screenshot,
+  SetPref
 };
 
 // One parsed command. Only the fields its command uses are set; the others keep their defaults.
 struct PlayCommand {
   PlayOp op = PlayOp::Frames;
-  int line = 0;          // 1-based line in the script file
-  std::string text;      // NAME, TEXT, KEY or FILE
-  float x = 0, y = 0;    // a world point
-  float seconds = 0.5f;  // wait S; move and drag S (default 0.5)
+  int line = 0;             // 1-based line in the script file
+  std::string text;         // NAME, TEXT, KEY or FILE
+  float x = 0, y = 0;       // a world point
+  float seconds = 0.5f;     // wait S; move and drag S (default 0.5)
   float tolerance = 0.01f;  // expect at TOL
-  int number = 0;        // frames N, expect count N, expect pref / set-pref N
-  bool on = false;       // online on, focus on, expect ad banner shown
+  int number = 0;           // frames N, expect count N, expect pref / set-pref N
+  bool on = false;          // online on, focus on, expect ad banner shown
 };
 
 struct PlayScript {

@@ -150,7 +150,8 @@ void Prefs::set_int(const std::string& key, int value) {
     (void)nlohmann::json(key).dump();
   } catch (const nlohmann::json::type_error&) {
     if (log_) {
-      log_->error("preference key " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+      log_->error("preference key " +
+                  nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
                   " is not UTF-8 text; not saved");
     }
     return;
@@ -240,7 +241,8 @@ bool Prefs::write_file(const std::map<std::string, int>& values) {
     const int err = errno;
     if (!tmp.empty()) ::unlink(tmp.c_str());
     // Once per spell of failures: a read-only folder would otherwise log every single change.
-    if (log_ && !save_failing_) log_->error(std::string("cannot save preferences (") + what + "): " + std::strerror(err));
+    if (log_ && !save_failing_)
+      log_->error(std::string("cannot save preferences (") + what + "): " + std::strerror(err));
     save_failing_ = true;
     return false;
   };

@@ -63,7 +63,6 @@ bool parse_prefs(const std::string& text, std::map<std::string, int>& out, std::
 
 // Reads a preferences file: a regular file (not a link, device or pipe) of at most `cap` bytes.
 // False with a reason otherwise; `absent` tells a missing file from one that does not read.
-bool read_prefs_text(const std::filesystem::path& file, size_t cap, std::string& text, std::string& why,
-                     bool& absent);
+bool read_prefs_text(const std::filesystem::path& file, size_t cap, std::string& text, std::string& why, bool& absent);
 
 }  // namespace eng

@@ -89,7 +89,9 @@ void PlayScriptWriter::finish(uint64_t frames) {
   if (finished_) return;
   idle_to(frames);
   finished_ = true;
-  auto count = [](uint64_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  auto count = [](uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
   out_("# end of the session: " + count(frames, "frame", "frames") + "\n");
   if (counts_.other_fingers)
     out_("# not written: " + count(counts_.other_fingers, "event", "events") +

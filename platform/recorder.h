@@ -96,9 +96,9 @@ class PlayScriptWriter {
   void idle_to(uint64_t n);
 
   std::function<void(const std::string&)> out_;
-  uint64_t cursor_ = 1;  // the frame the replay's next command starts on
+  uint64_t cursor_ = 1;            // the frame the replay's next command starts on
   std::optional<uint64_t> frame_;  // the input frame being written, until its first command
-  bool held_ = false;    // the first finger is held, as the script has it
+  bool held_ = false;              // the first finger is held, as the script has it
   bool finished_ = false;
   Counts counts_;
 };

@@ -70,16 +70,44 @@ class Registry {
 
 Registry& registry();
 
-template <class T> struct FieldTypeOf;
-template <> struct FieldTypeOf<float> { static constexpr FieldType value = FieldType::Float; };
-template <> struct FieldTypeOf<int> { static constexpr FieldType value = FieldType::Int; };
-template <> struct FieldTypeOf<bool> { static constexpr FieldType value = FieldType::Bool; };
-template <> struct FieldTypeOf<std::string> { static constexpr FieldType value = FieldType::String; };
-template <> struct FieldTypeOf<std::vector<std::string>> { static constexpr FieldType value = FieldType::StringList; };
-template <> struct FieldTypeOf<Vec2> { static constexpr FieldType value = FieldType::Vec2; };
-template <> struct FieldTypeOf<Vec3> { static constexpr FieldType value = FieldType::Vec3; };
-template <> struct FieldTypeOf<Color> { static constexpr FieldType value = FieldType::Color; };
-template <> struct FieldTypeOf<ObjectRef> { static constexpr FieldType value = FieldType::Ref; };
+template <class T>
+struct FieldTypeOf;
+template <>
+struct FieldTypeOf<float> {
+  static constexpr FieldType value = FieldType::Float;
+};
+template <>
+struct FieldTypeOf<int> {
+  static constexpr FieldType value = FieldType::Int;
+};
+template <>
+struct FieldTypeOf<bool> {
+  static constexpr FieldType value = FieldType::Bool;
+};
+template <>
+struct FieldTypeOf<std::string> {
+  static constexpr FieldType value = FieldType::String;
+};
+template <>
+struct FieldTypeOf<std::vector<std::string>> {
+  static constexpr FieldType value = FieldType::StringList;
+};
+template <>
+struct FieldTypeOf<Vec2> {
+  static constexpr FieldType value = FieldType::Vec2;
+};
+template <>
+struct FieldTypeOf<Vec3> {
+  static constexpr FieldType value = FieldType::Vec3;
+};
+template <>
+struct FieldTypeOf<Color> {
+  static constexpr FieldType value = FieldType::Color;
+};
+template <>
+struct FieldTypeOf<ObjectRef> {
+  static constexpr FieldType value = FieldType::Ref;
+};
 
 template <class T>
 class Reflect {
@@ -93,8 +121,8 @@ class Reflect {
   }
   template <class F>
   void field(const std::string& name, F T::*member) {
-    c_.fields[name] = FieldInfo{FieldTypeOf<F>::value,
-                                [member](Behaviour& b) -> void* { return &(static_cast<T&>(b).*member); }};
+    c_.fields[name] =
+        FieldInfo{FieldTypeOf<F>::value, [member](Behaviour& b) -> void* { return &(static_cast<T&>(b).*member); }};
   }
 
  private:

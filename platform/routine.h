@@ -15,9 +15,9 @@ namespace eng {
 
 struct WaitState {
   enum Kind { Frame, Game, Real, Until } kind = Frame;
-  double until = 0;              // game or real time to resume at
-  uint64_t after_frame = 0;      // never resume in the frame that suspended
-  std::function<bool()> done;    // Until
+  double until = 0;            // game or real time to resume at
+  uint64_t after_frame = 0;    // never resume in the frame that suspended
+  std::function<bool()> done;  // Until
 };
 
 class Routine {

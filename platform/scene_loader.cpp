@@ -127,10 +127,12 @@ void need_file(const Ctx& ctx, const Reader& r, const char* key, const std::stri
                const char* what) {
   if (ctx.check.assets_dir.empty()) return;
   if (file.empty()) r.fail(key, std::string("empty ") + what + " name");
-  if (file.find("..") != std::string::npos || file[0] == '/') r.fail(key, std::string("bad ") + what + " path \"" + file + "\"");
+  if (file.find("..") != std::string::npos || file[0] == '/')
+    r.fail(key, std::string("bad ") + what + " path \"" + file + "\"");
   const auto p = std::filesystem::path(ctx.check.assets_dir) / folder / file;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(p, ec)) r.fail(key, std::string("no such ") + what + " \"" + file + "\" (" + p.string() + ")");
+  if (!std::filesystem::is_regular_file(p, ec))
+    r.fail(key, std::string("no such ") + what + " \"" + file + "\" (" + p.string() + ")");
 }
 
 Collider read_collider(const Reader& r, bool& sized) {
@@ -154,18 +156,32 @@ void check_field(Ctx& ctx, const Reader& r, const std::string& key, const json& 
       if (!e.is_number()) bad();
   };
   switch (f.type) {
-    case FieldType::Float: if (!v.is_number()) bad(); break;
-    case FieldType::Int: if (!v.is_number_integer()) bad(); break;
-    case FieldType::Bool: if (!v.is_boolean()) bad(); break;
-    case FieldType::String: if (!v.is_string()) bad(); break;
+    case FieldType::Float:
+      if (!v.is_number()) bad();
+      break;
+    case FieldType::Int:
+      if (!v.is_number_integer()) bad();
+      break;
+    case FieldType::Bool:
+      if (!v.is_boolean()) bad();
+      break;
+    case FieldType::String:
+      if (!v.is_string()) bad();
+      break;
     case FieldType::StringList:
       if (!v.is_array()) bad();
       for (auto& e : v)
         if (!e.is_string()) bad();
       break;
-    case FieldType::Vec2: nums(2, 2); break;
-    case FieldType::Vec3: nums(2, 3); break;
-    case FieldType::Color: nums(3, 4); break;
+    case FieldType::Vec2:
+      nums(2, 2);
+      break;
+    case FieldType::Vec3:
+      nums(2, 3);
+      break;
+    case FieldType::Color:
+      nums(3, 4);
+      break;
     case FieldType::Ref:
       if (!v.is_string() && !v.is_null()) bad();
       if (v.is_string()) ctx.refs.push_back({r.path() + "/" + key, v.get<std::string>()});
@@ -214,11 +230,10 @@ ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, 
   d.path = path;
   Reader r(j, path);
   // Reading, building and freeing a scene go down the tree by recursion.
-  if (depth > kMaxSceneDepth)
-    r.fail("", "objects nested deeper than " + std::to_string(kMaxSceneDepth) + " levels");
-  r.only({"name", "active", "position", "rotation", "scale", "sprite", "tiled", "animator", "button", "press",
-          "collider", "collider2d", "body", "text", "audio", "emitter", "visible", "material", "behaviours",
-          "children", "comment"});
+  if (depth > kMaxSceneDepth) r.fail("", "objects nested deeper than " + std::to_string(kMaxSceneDepth) + " levels");
+  r.only({"name",     "active",  "position", "rotation", "scale",      "sprite",   "tiled",
+          "animator", "button",  "press",    "collider", "collider2d", "body",     "text",
+          "audio",    "emitter", "visible",  "material", "behaviours", "children", "comment"});
   // Siblings of one name share a path: the position in the list tells them apart.
   ctx.names[d.name].push_back(path + " (item " + std::to_string(index) + ")");
   d.active = r.flag("active", true);
@@ -258,7 +273,8 @@ ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, 
     Reader s = r.sub("animator");
     s.only({"frames", "fps", "loop", "playing"});
     SpriteAnimator a;
-    if (!s.has("frames") || !s.at("frames").is_array() || s.at("frames").empty()) s.fail("frames", "expected a list of images");
+    if (!s.has("frames") || !s.at("frames").is_array() || s.at("frames").empty())
+      s.fail("frames", "expected a list of images");
     for (auto& f : s.at("frames")) {
       if (!f.is_string()) s.fail("frames", "expected a list of images");
       a.frames.push_back(f.get<std::string>());
@@ -348,7 +364,8 @@ ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, 
     e.color = s.color("color", e.color);
     e.order = s.integer("order", e.order);
     e.play_on_awake = s.flag("play_on_awake", false);
-    if (e.rate < 0 || e.burst < 0 || e.lifetime <= 0) s.fail("", "rate and burst must not be negative, lifetime above 0");
+    if (e.rate < 0 || e.burst < 0 || e.lifetime <= 0)
+      s.fail("", "rate and burst must not be negative, lifetime above 0");
     d.emitter = std::move(e);
   }
   if (r.has("behaviours")) {
@@ -403,7 +420,8 @@ std::optional<SceneDesc> parse_scene(const std::string& text, const std::string&
     }
     if (!r.has("objects") || !r.at("objects").is_array()) r.fail("objects", "expected a list of objects");
     const json& list = r.at("objects");
-    for (size_t i = 0; i < list.size(); ++i) scene.objects.push_back(read_object(ctx, list[i], file + ": objects", i, 1));
+    for (size_t i = 0; i < list.size(); ++i)
+      scene.objects.push_back(read_object(ctx, list[i], file + ": objects", i, 1));
     for (auto& ref : ctx.refs)
       if (!ctx.names.count(ref.name)) throw Bad(ref.path + ": no object \"" + ref.name + "\" in this scene");
     // find() and references reach only the first of a name: more are most likely a mistake.
@@ -432,18 +450,35 @@ struct Made {
   bool enabled;
 };
 
-void set_field(World& world, const std::vector<Object*>& scene_objects, Behaviour& b, const FieldInfo& f, const json& v) {
+void set_field(World& world, const std::vector<Object*>& scene_objects, Behaviour& b, const FieldInfo& f,
+               const json& v) {
   void* p = f.address(b);
   auto arr = [&](size_t i, float def) { return i < v.size() ? v[i].get<float>() : def; };
   switch (f.type) {
-    case FieldType::Float: *static_cast<float*>(p) = v.get<float>(); break;
-    case FieldType::Int: *static_cast<int*>(p) = v.get<int>(); break;
-    case FieldType::Bool: *static_cast<bool*>(p) = v.get<bool>(); break;
-    case FieldType::String: *static_cast<std::string*>(p) = v.get<std::string>(); break;
-    case FieldType::StringList: *static_cast<std::vector<std::string>*>(p) = v.get<std::vector<std::string>>(); break;
-    case FieldType::Vec2: *static_cast<Vec2*>(p) = {arr(0, 0), arr(1, 0)}; break;
-    case FieldType::Vec3: *static_cast<Vec3*>(p) = {arr(0, 0), arr(1, 0), arr(2, 0)}; break;
-    case FieldType::Color: *static_cast<Color*>(p) = {arr(0, 1), arr(1, 1), arr(2, 1), arr(3, 1)}; break;
+    case FieldType::Float:
+      *static_cast<float*>(p) = v.get<float>();
+      break;
+    case FieldType::Int:
+      *static_cast<int*>(p) = v.get<int>();
+      break;
+    case FieldType::Bool:
+      *static_cast<bool*>(p) = v.get<bool>();
+      break;
+    case FieldType::String:
+      *static_cast<std::string*>(p) = v.get<std::string>();
+      break;
+    case FieldType::StringList:
+      *static_cast<std::vector<std::string>*>(p) = v.get<std::vector<std::string>>();
+      break;
+    case FieldType::Vec2:
+      *static_cast<Vec2*>(p) = {arr(0, 0), arr(1, 0)};
+      break;
+    case FieldType::Vec3:
+      *static_cast<Vec3*>(p) = {arr(0, 0), arr(1, 0), arr(2, 0)};
+      break;
+    case FieldType::Color:
+      *static_cast<Color*>(p) = {arr(0, 1), arr(1, 1), arr(2, 1), arr(3, 1)};
+      break;
     case FieldType::Ref: {
       ObjectRef ref{&world, {}};
       if (v.is_string())

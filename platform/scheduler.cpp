@@ -50,10 +50,14 @@ void Scheduler::cancel(uint64_t behaviour) {
 bool Scheduler::ready(const WaitState& w, double game_time, double real_time, uint64_t frame) {
   if (frame <= w.after_frame) return false;
   switch (w.kind) {
-    case WaitState::Frame: return true;
-    case WaitState::Game: return game_time + 1e-9 >= w.until;
-    case WaitState::Real: return real_time + 1e-9 >= w.until;
-    case WaitState::Until: return !w.done || w.done();
+    case WaitState::Frame:
+      return true;
+    case WaitState::Game:
+      return game_time + 1e-9 >= w.until;
+    case WaitState::Real:
+      return real_time + 1e-9 >= w.until;
+    case WaitState::Until:
+      return !w.done || w.done();
   }
   return true;
 }
@@ -65,9 +69,8 @@ void Scheduler::run(double game_time, double real_time, uint64_t frame) {
     if (c.due <= game_time + 1e-9) due.push_back(c);
   if (!due.empty()) {
     std::erase_if(calls_, [&](const Call& c) { return c.due <= game_time + 1e-9; });
-    std::stable_sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
-      return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Call& a, const Call& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     for (auto& c : due) {
       Behaviour* b = world_.behaviour(c.behaviour);
       if (!b || !b->live()) continue;  // cancelled with its owner
@@ -89,10 +92,8 @@ void Scheduler::run(double game_time, double real_time, uint64_t frame) {
     Routine::Handle h = routines_[i].h;
     if (!ready(h.promise().wait, game_time, real_time, frame)) continue;
     h.resume();  // may start routines (appended) or cancel this one (marked)
-    if (h.done())
-      routines_[i].cancelled = true;
-    else
-      arm(h.promise().wait, frame, game_time, real_time);
+    if (h.done()) routines_[i].cancelled = true;
+    else arm(h.promise().wait, frame, game_time, real_time);
   }
   for (auto& r : routines_)
     if (r.cancelled) r.h.destroy();

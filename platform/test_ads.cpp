@@ -306,8 +306,9 @@ void TestAds::Core::open_fullscreen(Kind kind, const std::string& unit) {
   root.sprite = Sprite{"ads/fullscreen.svg", 0, {1, 1}, {0.5f, 0.5f}, {}, kOrder + 10, false, false};
   fs_root = root.id();
   fs_title = text_child(root, "testad_title", "Test ad", kOrder + 11, true).id();
-  fs_kind = text_child(root, "testad_kind", kind == Kind::Rewarded ? "Rewarded video" : "Interstitial",
-                       kOrder + 11, false).id();
+  fs_kind =
+      text_child(root, "testad_kind", kind == Kind::Rewarded ? "Rewarded video" : "Interstitial", kOrder + 11, false)
+          .id();
   fs_note = text_child(root, "testad_note", unit, kOrder + 11, false).id();
   Object& close = make(kCloseName, &root);
   close.sprite = Sprite{"ads/close.svg", 0, {1, 1}, {0.5f, 0.5f}, {}, kOrder + 12, false, false};
@@ -404,8 +405,9 @@ void TestAds::Core::apply_layout() {
   place(fs_kind, 0.0f, 0.065f);
   if (Object* n = obj(fs_note); n && shown == Kind::Rewarded) {
     const double left = shown_at + settings.rewarded_seconds - engine.real_time();
-    n->text->text = left > kDueSlack ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left - kDueSlack))) + " s"
-                                     : "Reward earned";
+    n->text->text = left > kDueSlack
+                        ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left - kDueSlack))) + " s"
+                        : "Reward earned";
   }
   place(fs_note, -0.14f, 0.05f);
   if (Object* c = obj(fs_close)) {
@@ -420,7 +422,9 @@ TestAds::TestAds(Engine& engine, TestAdsSettings settings) : core_(std::make_sha
   Core* c = core_.get();
   c->prev_overlay = std::move(engine.input_overlay);
   c->prev_late = std::move(engine.on_late_frame);
-  engine.input_overlay = [c](const PointerEvent& e) { return c->overlay(e) || (c->prev_overlay && c->prev_overlay(e)); };
+  engine.input_overlay = [c](const PointerEvent& e) {
+    return c->overlay(e) || (c->prev_overlay && c->prev_overlay(e));
+  };
   engine.on_late_frame = [c] {
     c->late_frame();
     if (c->prev_late) c->prev_late();
@@ -470,9 +474,12 @@ TestAdsSettings& TestAds::settings() { return core_->settings; }
 
 std::string TestAds::fullscreen_shown() const {
   switch (core_->shown) {
-    case Core::Kind::Interstitial: return "interstitial";
-    case Core::Kind::Rewarded: return "rewarded";
-    case Core::Kind::None: break;
+    case Core::Kind::Interstitial:
+      return "interstitial";
+    case Core::Kind::Rewarded:
+      return "rewarded";
+    case Core::Kind::None:
+      break;
   }
   return {};
 }

@@ -42,9 +42,9 @@ namespace eng {
 class Engine;
 
 struct TestAdsSettings {
-  double fill = 1;              // chance that a load fills, 0 to 1 (0: no ad ever loads)
-  double latency = 0.5;         // real seconds from a load to its outcome
-  double rewarded_seconds = 5;  // real seconds a rewarded video plays before it grants
+  double fill = 1;                       // chance that a load fills, 0 to 1 (0: no ad ever loads)
+  double latency = 0.5;                  // real seconds from a load to its outcome
+  double rewarded_seconds = 5;           // real seconds a rewarded video plays before it grants
   std::set<std::string> unfilled_units;  // ad units that never fill, whatever `fill` says
 };
 

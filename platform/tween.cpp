@@ -21,10 +21,14 @@ std::string lower(std::string_view s) {
 
 const char* kind_name(TweenKind k) {
   switch (k) {
-    case TweenKind::Move: return "move_to";
-    case TweenKind::Scale: return "scale_to";
-    case TweenKind::Rotate: return "rotate_to";
-    case TweenKind::ShakeRotation: return "shake_rotation";
+    case TweenKind::Move:
+      return "move_to";
+    case TweenKind::Scale:
+      return "scale_to";
+    case TweenKind::Rotate:
+      return "rotate_to";
+    case TweenKind::ShakeRotation:
+      return "shake_rotation";
   }
   return "tween";
 }
@@ -158,46 +162,77 @@ void Tweens::Impl::parse(Request& r, Object& o, const TweenArgs& args) {
     const auto num = number(a.value);
     const auto str = text(a.value);
     if (key == "x" || key == "y" || key == "z") {
-      if (!num) { bad(key, "value of the wrong type for"); continue; }
+      if (!num) {
+        bad(key, "value of the wrong type for");
+        continue;
+      }
       const int i = key[0] - 'x';
       r.given[i] = true;
       axis(r.goal, i) = *num;
       keep(std::move(key), *num);
     } else if (key == "position" || key == "amount") {
       const Vec3* v = std::get_if<Vec3>(&a.value);
-      if (!v) { bad(key, "value of the wrong type for"); continue; }
+      if (!v) {
+        bad(key, "value of the wrong type for");
+        continue;
+      }
       r.given = {true, true, true};
       r.goal = *v;
       keep(std::move(key), *v);
     } else if (key == "time" || key == "delay") {
-      if (!num) { bad(key, "value of the wrong type for"); continue; }
+      if (!num) {
+        bad(key, "value of the wrong type for");
+        continue;
+      }
       (key == "time" ? r.time : r.delay) = std::max(0.0f, *num);
       keep(std::move(key), *num);
     } else if (key == "speed") {
-      if (!num) { bad(key, "value of the wrong type for"); continue; }
-      if (!(*num > 0)) { bad(key, "a speed above 0 is needed for"); continue; }
+      if (!num) {
+        bad(key, "value of the wrong type for");
+        continue;
+      }
+      if (!(*num > 0)) {
+        bad(key, "a speed above 0 is needed for");
+        continue;
+      }
       r.speed = *num;
       r.has_speed = true;
       keep(std::move(key), *num);
     } else if (key == "easetype") {
-      if (!str) { bad(key, "value of the wrong type for"); continue; }
+      if (!str) {
+        bad(key, "value of the wrong type for");
+        continue;
+      }
       const auto e = ease_from_name(*str);
-      if (!e) log.error(std::string(kind_name(r.kind)) + " on \"" + o.name() + "\": unknown ease \"" + std::string(*str) + "\", using easeOutExpo");
+      if (!e)
+        log.error(std::string(kind_name(r.kind)) + " on \"" + o.name() + "\": unknown ease \"" + std::string(*str) +
+                  "\", using easeOutExpo");
       r.ease = e.value_or(Ease::OutExpo);
       keep(std::move(key), r.ease);
     } else if (key == "looptype") {
-      if (!str) { bad(key, "value of the wrong type for"); continue; }
+      if (!str) {
+        bad(key, "value of the wrong type for");
+        continue;
+      }
       const auto l = loop_from_name(*str);
-      if (!l) log.error(std::string(kind_name(r.kind)) + " on \"" + o.name() + "\": unknown loop type \"" + std::string(*str) + "\", using none");
+      if (!l)
+        log.error(std::string(kind_name(r.kind)) + " on \"" + o.name() + "\": unknown loop type \"" +
+                  std::string(*str) + "\", using none");
       r.loop = l.value_or(LoopType::None);
       keep(std::move(key), r.loop);
     } else if (key == "oncomplete") {
-      if (!str) { bad(key, "value of the wrong type for"); continue; }
+      if (!str) {
+        bad(key, "value of the wrong type for");
+        continue;
+      }
       r.cold->complete_method = std::string(*str);
       keep(std::move(key), r.cold->complete_method);
     } else if (key == "oncompletetarget") {
       Object* const* t = std::get_if<Object*>(&a.value);
-      if (!t) { bad(key, "value of the wrong type for"); continue; }
+      if (!t) {
+        bad(key, "value of the wrong type for");
+        continue;
+      }
       r.cold->complete_target = *t ? (*t)->id() : ObjectId{};
       keep(std::move(key), r.cold->complete_target);
     } else {
@@ -222,10 +257,13 @@ void Tweens::Impl::submit(Object& o, TweenKind kind, const TweenArgs& args, bool
 
 Vec3 Tweens::Impl::current(const Object& o, TweenKind kind) const {
   switch (kind) {
-    case TweenKind::Move: return o.position();
-    case TweenKind::Scale: return o.local_scale();
+    case TweenKind::Move:
+      return o.position();
+    case TweenKind::Scale:
+      return o.local_scale();
     case TweenKind::Rotate:
-    case TweenKind::ShakeRotation: return o.euler();
+    case TweenKind::ShakeRotation:
+      return o.euler();
   }
   return {};
 }
@@ -236,16 +274,22 @@ void Tweens::Impl::write(Object& o, const Request& r, Vec3 v) const {
   for (int i = 0; i < 3; ++i)
     if (r.given[i]) axis(now, i) = axis(v, i);
   switch (r.kind) {
-    case TweenKind::Move: o.set_position(now); break;
-    case TweenKind::Scale: o.set_local_scale(now); break;
+    case TweenKind::Move:
+      o.set_position(now);
+      break;
+    case TweenKind::Scale:
+      o.set_local_scale(now);
+      break;
     case TweenKind::Rotate:
-    case TweenKind::ShakeRotation: o.set_euler(now); break;
+    case TweenKind::ShakeRotation:
+      o.set_euler(now);
+      break;
   }
 }
 
 Tweens::Impl::Request* Tweens::Impl::find(uint64_t seq) {
-  auto it = std::lower_bound(requests.begin(), requests.end(), seq,
-                             [](const Request& r, uint64_t s) { return r.seq < s; });
+  auto it =
+      std::lower_bound(requests.begin(), requests.end(), seq, [](const Request& r, uint64_t s) { return r.seq < s; });
   return it != requests.end() && it->seq == seq ? &*it : nullptr;
 }
 
@@ -337,8 +381,7 @@ void Tweens::Impl::advance(Request& r, Object& o, float step) {
   Vec3 v;
   if (r.kind == TweenKind::ShakeRotation) {
     const float fade = 1 - u;
-    for (int i = 0; i < 3; ++i)
-      axis(v, i) = axis(r.from, i) + axis(r.goal, i) * fade * signed_unit(r.rng);
+    for (int i = 0; i < 3; ++i) axis(v, i) = axis(r.from, i) + axis(r.goal, i) * fade * signed_unit(r.rng);
   } else if (u >= 1 && r.ease != Ease::Punch) {
     v = r.to;
   } else {
@@ -366,9 +409,7 @@ bool Tweens::moving(ObjectId o) const {
 }
 void Tweens::scale_to(Object& o, const TweenArgs& args) { impl_->submit(o, TweenKind::Scale, args); }
 void Tweens::rotate_to(Object& o, const TweenArgs& args) { impl_->submit(o, TweenKind::Rotate, args); }
-void Tweens::shake_rotation(Object& o, const TweenArgs& args) {
-  impl_->submit(o, TweenKind::ShakeRotation, args);
-}
+void Tweens::shake_rotation(Object& o, const TweenArgs& args) { impl_->submit(o, TweenKind::ShakeRotation, args); }
 
 void Tweens::pause(Object& o) {
   if (!impl_->carried.contains(object_key(o.id()))) return;

@@ -65,7 +65,6 @@ class World {
   uint64_t serial_ = 0;
   uint64_t creation_ = 0;
   bool pending_ = false;
-
 };
 
 }  // namespace eng

@@ -21,8 +21,8 @@ void ExitDialog::update() {
   place_dim();
   // A second press while the dialog is in only repeats the same move, which the tween
   // facility drops.
-  engine().tweens().move_to(object(), {{"position", eng::Vec3{0, 0, 0}}, {"time", 0.3}, {"delay", 0},
-                                       {"easetype", "easeOutQuad"}});
+  engine().tweens().move_to(
+      object(), {{"position", eng::Vec3{0, 0, 0}}, {"time", 0.3}, {"delay", 0}, {"easetype", "easeOutQuad"}});
   shell::set_button(*this, "Play", false);
   shell::set_button(*this, "privacybtn", false);
 }
@@ -37,8 +37,8 @@ void ExitDialog::BtnNo() {
   open_ = false;
   place_dim();
   shell::set_button(*this, "Play", true);
-  engine().tweens().move_to(object(), {{"position", eng::Vec3{10, 0, 0}}, {"time", 0.3}, {"delay", 0},
-                                       {"easetype", "easeOutQuad"}});
+  engine().tweens().move_to(
+      object(), {{"position", eng::Vec3{10, 0, 0}}, {"time", 0.3}, {"delay", 0}, {"easetype", "easeOutQuad"}});
   shell::set_button(*this, "privacybtn", true);
   exitcheck = true;
 }

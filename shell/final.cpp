@@ -15,13 +15,21 @@ void final::start() {
 
 void final::showbtns() {
   if (eng::Object* home = shell::need(*this, "home")) {
-    engine().tweens().move_to(*home, {{"x", -2.320098}, {"y", -1.629293}, {"time", 1}, {"delay", 0.1},
-                                      {"easetype", "easeInBounce"}, {"looptype", "none"}});
+    engine().tweens().move_to(*home, {{"x", -2.320098},
+                                      {"y", -1.629293},
+                                      {"time", 1},
+                                      {"delay", 0.1},
+                                      {"easetype", "easeInBounce"},
+                                      {"looptype", "none"}});
     home->add<ScaleBtnEffect>();
   }
   if (eng::Object* again = shell::need(*this, "replay")) {
-    engine().tweens().move_to(*again, {{"x", -0.6418736}, {"y", -2.3}, {"time", 1}, {"delay", 0.5},
-                                       {"easetype", "easeInBounce"}, {"looptype", "none"}});
+    engine().tweens().move_to(*again, {{"x", -0.6418736},
+                                       {"y", -2.3},
+                                       {"time", 1},
+                                       {"delay", 0.5},
+                                       {"easetype", "easeInBounce"},
+                                       {"looptype", "none"}});
     again->add<ScaleBtnEffect>();
   }
   if (MobAdsNetwork::instance) MobAdsNetwork::instance->ShowInterstitialInGame();
@@ -30,10 +38,8 @@ void final::showbtns() {
 void final::blink() {
   if (eng::Object* b = shell::need(*this, "blink")) b->add<BlinkEffect>();
   if (eng::Object* stars = shell::need(*this, "stars")) {
-    if (stars->emitter)
-      stars->emitter->play();
-    else
-      engine().log().error("final on \"" + object().name() + "\": \"stars\" has no particle emitter");
+    if (stars->emitter) stars->emitter->play();
+    else engine().log().error("final on \"" + object().name() + "\": \"stars\" has no particle emitter");
   }
   invoke("showbtns", 2);
 }

@@ -13,8 +13,13 @@ void main_menu::start() {
   engine().input().set_multitouch(false);
   GameManager::Instance().showQorvexAdCheck = true;
   if (eng::Object* title = shell::need(*this, "title")) {
-    engine().tweens().move_to(*title, {{"x", -2.29}, {"y", 0.9347249}, {"time", 1}, {"delay", 0.2},
-                                       {"easetype", "easeOutBounce"}, {"looptype", "none"}, {"oncomplete", "btn"},
+    engine().tweens().move_to(*title, {{"x", -2.29},
+                                       {"y", 0.9347249},
+                                       {"time", 1},
+                                       {"delay", 0.2},
+                                       {"easetype", "easeOutBounce"},
+                                       {"looptype", "none"},
+                                       {"oncomplete", "btn"},
                                        {"oncompletetarget", &object()}});
     title->add<ScaleBtnEffect>();
   }
@@ -22,8 +27,13 @@ void main_menu::start() {
 
 void main_menu::btn() {
   if (eng::Object* play = shell::need(*this, "Play")) {
-    engine().tweens().move_to(*play, {{"x", -0.62}, {"y", -1.906839}, {"time", 1}, {"delay", 0.2},
-                                      {"easetype", "easeOutBounce"}, {"looptype", "none"}, {"oncomplete", "btn1"},
+    engine().tweens().move_to(*play, {{"x", -0.62},
+                                      {"y", -1.906839},
+                                      {"time", 1},
+                                      {"delay", 0.2},
+                                      {"easetype", "easeOutBounce"},
+                                      {"looptype", "none"},
+                                      {"oncomplete", "btn1"},
                                       {"oncompletetarget", &object()}});
     play->add<ScaleBtnEffect>();
   }
@@ -36,10 +46,8 @@ void main_menu::btn1() {
 void main_menu::PlayB() { engine().load_scene("selection"); }
 
 void main_menu::show_panel(bool on) {
-  if (eng::Object* panel = privacyBtnCheck.get())
-    panel->set_active(on);
-  else
-    engine().log().error("main_menu on \"" + object().name() + "\": privacyBtnCheck names no privacy panel");
+  if (eng::Object* panel = privacyBtnCheck.get()) panel->set_active(on);
+  else engine().log().error("main_menu on \"" + object().name() + "\": privacyBtnCheck names no privacy panel");
 }
 
 void main_menu::privacyBtn() {

@@ -56,10 +56,8 @@ void scene1::step1(int level) {
                          " (the level cards carry 1 to 4)");
     return;
   }
-  if (eng::Object* panel = Loading.get())
-    panel->set_active(true);
-  else
-    engine().log().error("scene1 on \"" + object().name() + "\": Loading names no loading panel");
+  if (eng::Object* panel = Loading.get()) panel->set_active(true);
+  else engine().log().error("scene1 on \"" + object().name() + "\": Loading names no loading panel");
   load = true;
   GameManager::Instance().lv = level;
   shell::set_button(*this, "h4", false);

@@ -9,7 +9,8 @@ namespace shell {
 namespace {
 
 void complain(const eng::Behaviour& by, std::string_view name, const char* what) {
-  by.engine().log().error(by.class_name() + " on \"" + by.object().name() + "\": \"" + std::string(name) + "\" " + what);
+  by.engine().log().error(by.class_name() + " on \"" + by.object().name() + "\": \"" + std::string(name) + "\" " +
+                          what);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(AdManager, InitialisesAndLoadsEveryFormatInOrder) {
   r.rig.frames(1);
   EXPECT_TRUE(r.m->initialized);
   EXPECT_EQ(r.sdk.loads(), (std::vector<std::string>{"banner " + kBannerUnit, "interstitial i1a", "interstitial i2a",
-                                                      "interstitial i3a", "rewarded " + kRewardedUnit}));
+                                                     "interstitial i3a", "rewarded " + kRewardedUnit}));
   r.seconds(1);
   EXPECT_EQ(r.sdk.banner_shown(), true);
   EXPECT_TRUE(MobAdsNetwork::isBannerCreated);
@@ -164,8 +164,8 @@ enum class Op { Show, Hide };
 
 struct BannerCase {
   const char* name;
-  std::vector<Op> before_init;     // the status is only recorded
-  std::vector<Op> while_loading;   // after initialisation, before the banner has loaded
+  std::vector<Op> before_init;    // the status is only recorded
+  std::vector<Op> while_loading;  // after initialisation, before the banner has loaded
   std::vector<Op> after_load;
   bool shown;
 };
@@ -197,8 +197,7 @@ TEST_P(AdManagerBanner, VisibleExactlyWhenTheStatusSaysShow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdManagerBanner,
-    ::testing::Values(BannerCase{"Default", {}, {}, {}, true},
-                      BannerCase{"ShowBeforeInit", {Op::Show}, {}, {}, true},
+    ::testing::Values(BannerCase{"Default", {}, {}, {}, true}, BannerCase{"ShowBeforeInit", {Op::Show}, {}, {}, true},
                       BannerCase{"HideBeforeInit", {Op::Hide}, {}, {}, false},
                       BannerCase{"ShowThenHideBeforeInit", {Op::Show, Op::Hide}, {}, {}, false},
                       BannerCase{"HideThenShowBeforeInit", {Op::Hide, Op::Show}, {}, {}, true},
@@ -387,14 +386,13 @@ TEST_P(AdManagerRewarded, AtMostOneCallbackRunsOnce) {
   EXPECT_EQ(fail, c.fail);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AdManagerRewarded,
-    ::testing::Values(RewardedCase{"WatchedToTheEnd", {1, 0.5, 5, {}}, 2, 5.5, 1, 0, 2},
-                      RewardedCase{"ClosedEarly", {1, 0.5, 5, {}}, 2, 1, 0, 0, 2},
-                      RewardedCase{"NotLoadedOnline", {0, 0.5, 5, {}}, 2, -1, 0, 1, 2},
-                      RewardedCase{"NotLoadedOnCarrierData", {0, 0.5, 5, {}}, 1, -1, 0, 1, 2},
-                      RewardedCase{"NotLoadedOffline", {0, 0.5, 5, {}}, 0, -1, 0, 1, 1}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AdManagerRewarded,
+                         ::testing::Values(RewardedCase{"WatchedToTheEnd", {1, 0.5, 5, {}}, 2, 5.5, 1, 0, 2},
+                                           RewardedCase{"ClosedEarly", {1, 0.5, 5, {}}, 2, 1, 0, 0, 2},
+                                           RewardedCase{"NotLoadedOnline", {0, 0.5, 5, {}}, 2, -1, 0, 1, 2},
+                                           RewardedCase{"NotLoadedOnCarrierData", {0, 0.5, 5, {}}, 1, -1, 0, 1, 2},
+                                           RewardedCase{"NotLoadedOffline", {0, 0.5, 5, {}}, 0, -1, 0, 1, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(AdManager, RewardedShowWhileAnInterstitialIsUpFailsOnce) {
   ManagerRig r;
@@ -405,8 +403,8 @@ TEST(AdManager, RewardedShowWhileAnInterstitialIsUpFailsOnce) {
   EXPECT_EQ(fail, 0);  // the SDK reports in a later frame
   r.rig.frames(1);
   EXPECT_EQ(fail, 1);
-  EXPECT_TRUE(r.rig.logged(
-      "RewardedAdFailedToShow event received with message: Another full-screen ad is already showing."));
+  EXPECT_TRUE(
+      r.rig.logged("RewardedAdFailedToShow event received with message: Another full-screen ad is already showing."));
   EXPECT_EQ(r.loads("rewarded ").size(), 2u);  // a new video loads
   r.close_ad();
   r.seconds(1);

@@ -40,7 +40,8 @@ struct RewardedLog {
   void watch(ads::RewardedAd& ad) {
     ad.on_loaded.subscribe(this, [this] { events.push_back("loaded"); });
     ad.on_opening.subscribe(this, [this] { events.push_back("opening"); });
-    ad.on_failed_to_show.subscribe(this, [this](const ads::AdError& e) { events.push_back("failed to show " + e.text()); });
+    ad.on_failed_to_show.subscribe(this,
+                                   [this](const ads::AdError& e) { events.push_back("failed to show " + e.text()); });
     ad.on_user_earned_reward.subscribe(this, [this](const ads::Reward&) { events.push_back("reward"); });
     ad.on_closed.subscribe(this, [this] { events.push_back("closed"); });
   }
@@ -308,12 +309,12 @@ TEST_P(AdsSdkReward, GrantedOnlyWhenWatchedToTheEnd) {
   EXPECT_EQ(log.events, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AdsSdkReward,
-    ::testing::Values(RewardCase{"ClosedEarly", 2, {"loaded", "opening", "closed"}},
-                      RewardCase{"ClosedJustBeforeTheEnd", 4.9, {"loaded", "opening", "closed"}},
-                      RewardCase{"WatchedToTheEnd", 5.2, {"loaded", "opening", "reward", "closed"}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AdsSdkReward,
+                         ::testing::Values(RewardCase{"ClosedEarly", 2, {"loaded", "opening", "closed"}},
+                                           RewardCase{"ClosedJustBeforeTheEnd", 4.9, {"loaded", "opening", "closed"}},
+                                           RewardCase{
+                                               "WatchedToTheEnd", 5.2, {"loaded", "opening", "reward", "closed"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(AdsSdk, RewardedShownWithoutALoadFailsToShow) {
   SdkRig r;

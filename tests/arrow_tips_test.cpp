@@ -159,10 +159,12 @@ std::string offer_fault(Rig& r) {
   for (eng::Object* o : r.engine.world().objects()) {
     if (!on_offer(*o)) continue;
     const eng::Rect box = drawn_rect(*o);
-    if (box.x0 < -4.8f || box.x1 > 4.8f || box.y0 < -3.2f || box.y1 > 3.2f) return o->name() + " is partly out of the view";
+    if (box.x0 < -4.8f || box.x1 > 4.8f || box.y0 < -3.2f || box.y1 > 3.2f)
+      return o->name() + " is partly out of the view";
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) {
-        const eng::Vec2 at{box.x0 + (box.x1 - box.x0) * (0.1f + 0.4f * i), box.y0 + (box.y1 - box.y0) * (0.1f + 0.4f * j)};
+        const eng::Vec2 at{box.x0 + (box.x1 - box.x0) * (0.1f + 0.4f * i),
+                           box.y0 + (box.y1 - box.y0) * (0.1f + 0.4f * j)};
         eng::Object* hit = r.engine.object_at(at);
         if (hit == o || (hit && (on_offer(*hit) || order_of(*hit) > order_of(*o)))) continue;
         return "a press on " + o->name() + " at " + std::to_string(at.x) + ", " + std::to_string(at.y) + " reaches " +
@@ -176,10 +178,8 @@ std::string offer_fault(Rig& r) {
 std::string check_stop(Rig& r, const Room& room, const Stop& s) {
   std::istringstream steps(s.steps);
   for (std::string m; steps >> m;) {
-    if (std::isdigit(static_cast<unsigned char>(m[0])))
-      r.frames(static_cast<int>(std::stof(m) * 60));
-    else
-      r.engine.send(room.level, m);
+    if (std::isdigit(static_cast<unsigned char>(m[0]))) r.frames(static_cast<int>(std::stof(m) * 60));
+    else r.engine.send(room.level, m);
   }
   r.frames(static_cast<int>(s.wait * 60));
   eng::Object* arrow = r.engine.find("arrow");
@@ -208,7 +208,8 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
     drag_to(r, {home.x + s.grip.x, home.y + s.grip.y}, middle, 0.1f);
     r.up(middle);
     r.frames(90);
-    if (dist(thing->position(), home) < 0.05f) return std::string(s.thing) + " let go on " + s.drawn + " went back home";
+    if (dist(thing->position(), home) < 0.05f)
+      return std::string(s.thing) + " let go on " + s.drawn + " went back home";
     return "";
   }
   if (s.aim == Aim::Work) {
@@ -295,10 +296,8 @@ TEST(DirtDrawings, LieWhereTheirToolCleans) {
     r.frames(1);
     std::istringstream steps(d.steps);
     for (std::string m; steps >> m;) {
-      if (std::isdigit(static_cast<unsigned char>(m[0])))
-        r.frames(static_cast<int>(std::stof(m) * 60));
-      else
-        r.engine.send(d.level, m);
+      if (std::isdigit(static_cast<unsigned char>(m[0]))) r.frames(static_cast<int>(std::stof(m) * 60));
+      else r.engine.send(d.level, m);
     }
     eng::Object* tool = r.engine.find(d.tool);
     eng::Object* dirt = r.engine.find(d.dirt);
@@ -310,7 +309,8 @@ TEST(DirtDrawings, LieWhereTheirToolCleans) {
     r.frames(2);
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) {
-        const eng::Vec2 at{box.x0 + (box.x1 - box.x0) * (0.1f + 0.4f * i), box.y0 + (box.y1 - box.y0) * (0.1f + 0.4f * j)};
+        const eng::Vec2 at{box.x0 + (box.x1 - box.x0) * (0.1f + 0.4f * i),
+                           box.y0 + (box.y1 - box.y0) * (0.1f + 0.4f * j)};
         // Taken at its own point (its position), the tool's point goes where the finger goes.
         r.move(at);
         r.frames(1);

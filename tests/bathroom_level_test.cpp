@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "level_test_support.h"
 #include "levels/bathroom/DragBrush1.h"
 #include "levels/bathroom/bathroom.h"
 #include "shell/GameManager.h"
-#include "level_test_support.h"
 
 using eng::Object;
 
@@ -62,9 +62,11 @@ TEST_P(BathroomBounds, CountOnlyStrictlyInsideAndOnlyInTheirTask) {
   GameManager::Instance().spunchcamod = c.task == Task::Commode;
   GameManager::Instance().spunchfloor = c.task == Task::Floor;
   DragBrush1& d = b.tool_at(c.tool, c.x, c.y);
-  const std::vector<std::pair<std::string, bool>> moved = {
-      {"cmdbubble", d.cmdbubble != 0}, {"floordust", d.alpha != 1 || d.alpha1 != 0},
-      {"floordust2", d.beta != 1 || d.beta1 != 0}, {"bubble", d.gema != 1}, {"bubble2", d.gema1 != 1}};
+  const std::vector<std::pair<std::string, bool>> moved = {{"cmdbubble", d.cmdbubble != 0},
+                                                           {"floordust", d.alpha != 1 || d.alpha1 != 0},
+                                                           {"floordust2", d.beta != 1 || d.beta1 != 0},
+                                                           {"bubble", d.gema != 1},
+                                                           {"bubble2", d.gema1 != 1}};
   for (const auto& [sprite, did] : moved)
     EXPECT_EQ(did, c.changed && sprite == c.changed) << c.tool << " at " << c.x << ", " << c.y << ": " << sprite;
   if (c.changed && std::string(c.changed) == "floordust") {
@@ -86,27 +88,35 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"spunch", Task::Commode, 2.1099f, 2.1099f, "cmdbubble"},
         BoundCase{"spunch", Task::Floor, 0, 0, nullptr}, BoundCase{"spunch", Task::None, 0, 0, nullptr},
         // floor patch 1: x 1.42..2.53, y -1.79..-0.52; patch 2: x 2.96..4.06, y -1.19..-0.42
-        BoundCase{"spunch", Task::Floor, 1.42f, -1.4f, nullptr}, BoundCase{"spunch", Task::Floor, 2.53f, -1.4f, nullptr},
-        BoundCase{"spunch", Task::Floor, 2.0f, -1.79f, nullptr}, BoundCase{"spunch", Task::Floor, 2.0f, -0.52f, nullptr},
+        BoundCase{"spunch", Task::Floor, 1.42f, -1.4f, nullptr},
+        BoundCase{"spunch", Task::Floor, 2.53f, -1.4f, nullptr},
+        BoundCase{"spunch", Task::Floor, 2.0f, -1.79f, nullptr},
+        BoundCase{"spunch", Task::Floor, 2.0f, -0.52f, nullptr},
         BoundCase{"spunch", Task::Floor, 1.4201f, -1.7899f, "floordust"},
         BoundCase{"spunch", Task::Floor, 2.5299f, -0.5201f, "floordust"},
-        BoundCase{"spunch", Task::Floor, 2.96f, -0.8f, nullptr}, BoundCase{"spunch", Task::Floor, 4.06f, -0.8f, nullptr},
-        BoundCase{"spunch", Task::Floor, 3.5f, -1.19f, nullptr}, BoundCase{"spunch", Task::Floor, 3.5f, -0.42f, nullptr},
+        BoundCase{"spunch", Task::Floor, 2.96f, -0.8f, nullptr},
+        BoundCase{"spunch", Task::Floor, 4.06f, -0.8f, nullptr},
+        BoundCase{"spunch", Task::Floor, 3.5f, -1.19f, nullptr},
+        BoundCase{"spunch", Task::Floor, 3.5f, -0.42f, nullptr},
         BoundCase{"spunch", Task::Floor, 2.9601f, -1.1899f, "floordust2"},
         BoundCase{"spunch", Task::Floor, 4.0599f, -0.4201f, "floordust2"},
         BoundCase{"spunch", Task::Commode, 3.51f, -0.805f, nullptr},
         // the floor shower: rinse 1 x 1.42..2.29, rinse 2 x 2.96..4.06, y up to 0.71
-        BoundCase{"floorshower", Task::Floor, 1.42f, 0, nullptr}, BoundCase{"floorshower", Task::Floor, 2.29f, 0, nullptr},
-        BoundCase{"floorshower", Task::Floor, 2.0f, 0.71f, nullptr}, BoundCase{"floorshower", Task::Floor, 2.0f, -1.79f, nullptr},
+        BoundCase{"floorshower", Task::Floor, 1.42f, 0, nullptr},
+        BoundCase{"floorshower", Task::Floor, 2.29f, 0, nullptr},
+        BoundCase{"floorshower", Task::Floor, 2.0f, 0.71f, nullptr},
+        BoundCase{"floorshower", Task::Floor, 2.0f, -1.79f, nullptr},
         BoundCase{"floorshower", Task::Floor, 1.4201f, 0.7099f, "bubble"},
         BoundCase{"floorshower", Task::Floor, 2.2899f, -1.7899f, "bubble"},
-        BoundCase{"floorshower", Task::Floor, 2.96f, 0, nullptr}, BoundCase{"floorshower", Task::Floor, 4.06f, 0, nullptr},
+        BoundCase{"floorshower", Task::Floor, 2.96f, 0, nullptr},
+        BoundCase{"floorshower", Task::Floor, 4.06f, 0, nullptr},
         BoundCase{"floorshower", Task::Floor, 3.5f, -1.19f, nullptr},
         BoundCase{"floorshower", Task::Floor, 2.9601f, 0.7099f, "bubble2"},
         BoundCase{"floorshower", Task::Floor, 4.0599f, -1.1899f, "bubble2"},
         BoundCase{"floorshower", Task::Commode, 1.855f, -0.54f, nullptr},
         // the germ spray and the hand shower only follow the finger
-        BoundCase{"spraygerm", Task::Commode, 0.025f, 0.2f, nullptr}, BoundCase{"shower", Task::Commode, 0.025f, 0.2f, nullptr},
+        BoundCase{"spraygerm", Task::Commode, 0.025f, 0.2f, nullptr},
+        BoundCase{"shower", Task::Commode, 0.025f, 0.2f, nullptr},
         BoundCase{"shower", Task::Floor, 1.975f, -1.39f, nullptr}));
 
 // --- the counters on the exact frame ---
@@ -128,8 +138,8 @@ TEST(BathroomFloor, FloorShowerComesOnTheFirstFrameBothFoamsAreAboveOne) {
   b.at("rubsound").audio->play();
   b.tool_at("spunch", 1.975f, -1.39f);
   EXPECT_GT(d->alpha1, 1);
-  EXPECT_EQ(b.drags_on("spunch"), 0);           // the floor-scrub test took the sponge's tool
-  EXPECT_EQ(b.alpha_of("arrow"), 0);            // floorshower hid the arrow
+  EXPECT_EQ(b.drags_on("spunch"), 0);  // the floor-scrub test took the sponge's tool
+  EXPECT_EQ(b.alpha_of("arrow"), 0);   // floorshower hid the arrow
   EXPECT_FALSE(b.sound("rubsound"));
 }
 
@@ -191,12 +201,12 @@ struct ReleaseCase {
   const char* tool;
   Task task;
   float home_x, home_y;
-  bool rub_after;         // the rub sound, playing before the release
-  bool shower_after;      // the water sound, playing before
-  const char* emitter;    // the tool's water or mist, playing before, or null
+  bool rub_after;       // the rub sound, playing before the release
+  bool shower_after;    // the water sound, playing before
+  const char* emitter;  // the tool's water or mist, playing before, or null
   bool emitter_after;
-  float arrow_after;      // the arrow's alpha, 0.5 before
-  const char* log;        // the tool's release line, or null
+  float arrow_after;  // the arrow's alpha, 0.5 before
+  const char* log;    // the tool's release line, or null
 };
 
 class BathroomRelease : public testing::TestWithParam<ReleaseCase> {};
@@ -237,16 +247,21 @@ TEST_P(BathroomRelease, GoesHomeAndStopsItsSounds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BathroomRelease,
-    testing::Values(
-        ReleaseCase{"spunch", Task::Commode, -2.688086f, -1.75f, false, true, nullptr, false, 0, "spunch camod show mouse up"},
-        // during the floor task the release leaves the rub sound alone
-        ReleaseCase{"spunch", Task::Floor, -1.681486f, -2.719271f, true, true, nullptr, false, 0, "floor spunch show mouse up"},
-        ReleaseCase{"shower", Task::Commode, 2.940339f, 1.014076f, true, false, "partical", false, 0.5f, "shower camod show mouse up"},
-        ReleaseCase{"floorshower", Task::Floor, 2.940339f, 1.014076f, true, false, "paricals2", false, 0.5f, "shower camod show mouse up"},
-        ReleaseCase{"spraygerm", Task::None, 3.645132f, -0.4813176f, true, true, "particalspray", false, 1, nullptr}),
-    [](const auto& p) { return std::string(p.param.tool) + (p.param.task == Task::Floor ? "_floor" : ""); });
+INSTANTIATE_TEST_SUITE_P(Table, BathroomRelease,
+                         testing::Values(ReleaseCase{"spunch", Task::Commode, -2.688086f, -1.75f, false, true, nullptr,
+                                                     false, 0, "spunch camod show mouse up"},
+                                         // during the floor task the release leaves the rub sound alone
+                                         ReleaseCase{"spunch", Task::Floor, -1.681486f, -2.719271f, true, true, nullptr,
+                                                     false, 0, "floor spunch show mouse up"},
+                                         ReleaseCase{"shower", Task::Commode, 2.940339f, 1.014076f, true, false,
+                                                     "partical", false, 0.5f, "shower camod show mouse up"},
+                                         ReleaseCase{"floorshower", Task::Floor, 2.940339f, 1.014076f, true, false,
+                                                     "paricals2", false, 0.5f, "shower camod show mouse up"},
+                                         ReleaseCase{"spraygerm", Task::None, 3.645132f, -0.4813176f, true, true,
+                                                     "particalspray", false, 1, nullptr}),
+                         [](const auto& p) {
+                           return std::string(p.param.tool) + (p.param.task == Task::Floor ? "_floor" : "");
+                         });
 
 // The germ spray held down: mist and hiss, the arrow hidden.
 TEST(BathroomGermSpray, PressStartsTheMistAndTheHissAndHidesTheArrow) {
@@ -348,10 +363,11 @@ TEST_P(BathroomGlass, EachShardCountsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Taps, BathroomGlass,
-    testing::Values(GlassCase{{1, 2, 3, 4}, 4, {"glasscount1", "glasscount2", "glasscount3", "glasscount4"}, true},
-                    GlassCase{{1, 1, 1, 1}, 1, {"glasscount1"}, false},
-                    GlassCase{{4, 3, 3, 2, 4}, 3, {"glasscount1", "glasscount2", "glasscount3"}, false},
-                    GlassCase{{0, 5, -1, 2, 1, 4, 3, 3}, 4, {"glasscount1", "glasscount2", "glasscount3", "glasscount4"}, true}));
+    testing::Values(
+        GlassCase{{1, 2, 3, 4}, 4, {"glasscount1", "glasscount2", "glasscount3", "glasscount4"}, true},
+        GlassCase{{1, 1, 1, 1}, 1, {"glasscount1"}, false},
+        GlassCase{{4, 3, 3, 2, 4}, 3, {"glasscount1", "glasscount2", "glasscount3"}, false},
+        GlassCase{{0, 5, -1, 2, 1, 4, 3, 3}, 4, {"glasscount1", "glasscount2", "glasscount3", "glasscount4"}, true}));
 
 // The commode is rinsed: the second floor foam gets a plain box collider the size of its sprite,
 // once.

@@ -3,10 +3,10 @@
 // vacuum's hum that must not restart every frame, and the rate-us decision at the level's end.
 #include <gtest/gtest.h>
 
+#include "level_test_support.h"
 #include "levels/bedroom/bedroom.h"
 #include "levels/bedroom/drag.h"
 #include "shell/GameManager.h"
-#include "level_test_support.h"
 
 using eng::Object;
 
@@ -37,10 +37,8 @@ TEST_P(TargetBounds, CountOnlyStrictlyInside) {
   drag& d = b.tool_at(c.object, c.x, c.y);
   const std::string name = c.object;
   bool hit = false;
-  if (name == "vacume")
-    hit = d.alpha < 1 || d.beta < 1 || d.gema < 1;
-  else if (name == "towel")
-    hit = d.dust < 1 || d.dust1 < 1;
+  if (name == "vacume") hit = d.alpha < 1 || d.beta < 1 || d.gema < 1;
+  else if (name == "towel") hit = d.dust < 1 || d.dust1 < 1;
   else  // a cosmetic or a chair part is placed at once and loses its tool
     hit = b.at(c.object).get<drag>() == nullptr;
   EXPECT_EQ(hit, c.hit) << name << " at " << c.x << ", " << c.y;
@@ -49,32 +47,31 @@ TEST_P(TargetBounds, CountOnlyStrictlyInside) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TargetBounds,
-    ::testing::Values(
-        // the shelf: x 0.15..1.78, y 0.8..1.36
-        BoundCase{"lipstick", 0.15f, 1.0f, false}, BoundCase{"lipstick", 1.78f, 1.0f, false},
-        BoundCase{"lipstick", 1.0f, 0.8f, false}, BoundCase{"lipstick", 1.0f, 1.36f, false},
-        BoundCase{"lipstick", 0.1501f, 1.0f, true}, BoundCase{"lipstick", 1.7799f, 1.0f, true},
-        BoundCase{"lipstick", 1.0f, 0.8001f, true}, BoundCase{"lipstick", 1.0f, 1.3599f, true},
-        BoundCase{"cream", 0.1501f, 0.8001f, true},
-        // the chair frame: x -0.77..1.5, y 0.04..2.24
-        BoundCase{"part1", -0.77f, 1.0f, false}, BoundCase{"part1", 1.5f, 1.0f, false},
-        BoundCase{"part1", 0.5f, 0.04f, false}, BoundCase{"part1", 0.5f, 2.24f, false},
-        BoundCase{"part1", -0.7699f, 2.2399f, true}, BoundCase{"part3", 1.4999f, 0.0401f, true},
-        // the carpet patches
-        BoundCase{"vacume", -2.58f, 0.0f, false}, BoundCase{"vacume", -1.02f, 0.0f, false},
-        BoundCase{"vacume", -1.8f, 0.6f, false}, BoundCase{"vacume", -1.8f, -0.61f, false},
-        BoundCase{"vacume", -2.5799f, 0.5999f, true}, BoundCase{"vacume", 0.71f, 0.0f, false},
-        BoundCase{"vacume", 0.7099f, 0.6399f, true}, BoundCase{"vacume", 1.12f, -0.5f, false},
-        BoundCase{"vacume", 2.1699f, -0.8999f, true},
-        // between the patches the vacuum fades nothing
-        BoundCase{"vacume", -0.8f, 0.0f, false},
-        // the wall smudges
-        BoundCase{"towel", 3.06f, 1.3f, false}, BoundCase{"towel", 3.0601f, 1.1101f, true},
-        BoundCase{"towel", 4.56f, 0.9f, false}, BoundCase{"towel", 4.5599f, 1.1499f, true},
-        BoundCase{"towel", 4.3f, 2.12f, false}, BoundCase{"towel", 4.0001f, 2.1199f, true},
-        BoundCase{"towel", 4.0f, 1.5f, false}));
+INSTANTIATE_TEST_SUITE_P(Table, TargetBounds,
+                         ::testing::Values(
+                             // the shelf: x 0.15..1.78, y 0.8..1.36
+                             BoundCase{"lipstick", 0.15f, 1.0f, false}, BoundCase{"lipstick", 1.78f, 1.0f, false},
+                             BoundCase{"lipstick", 1.0f, 0.8f, false}, BoundCase{"lipstick", 1.0f, 1.36f, false},
+                             BoundCase{"lipstick", 0.1501f, 1.0f, true}, BoundCase{"lipstick", 1.7799f, 1.0f, true},
+                             BoundCase{"lipstick", 1.0f, 0.8001f, true}, BoundCase{"lipstick", 1.0f, 1.3599f, true},
+                             BoundCase{"cream", 0.1501f, 0.8001f, true},
+                             // the chair frame: x -0.77..1.5, y 0.04..2.24
+                             BoundCase{"part1", -0.77f, 1.0f, false}, BoundCase{"part1", 1.5f, 1.0f, false},
+                             BoundCase{"part1", 0.5f, 0.04f, false}, BoundCase{"part1", 0.5f, 2.24f, false},
+                             BoundCase{"part1", -0.7699f, 2.2399f, true}, BoundCase{"part3", 1.4999f, 0.0401f, true},
+                             // the carpet patches
+                             BoundCase{"vacume", -2.58f, 0.0f, false}, BoundCase{"vacume", -1.02f, 0.0f, false},
+                             BoundCase{"vacume", -1.8f, 0.6f, false}, BoundCase{"vacume", -1.8f, -0.61f, false},
+                             BoundCase{"vacume", -2.5799f, 0.5999f, true}, BoundCase{"vacume", 0.71f, 0.0f, false},
+                             BoundCase{"vacume", 0.7099f, 0.6399f, true}, BoundCase{"vacume", 1.12f, -0.5f, false},
+                             BoundCase{"vacume", 2.1699f, -0.8999f, true},
+                             // between the patches the vacuum fades nothing
+                             BoundCase{"vacume", -0.8f, 0.0f, false},
+                             // the wall smudges
+                             BoundCase{"towel", 3.06f, 1.3f, false}, BoundCase{"towel", 3.0601f, 1.1101f, true},
+                             BoundCase{"towel", 4.56f, 0.9f, false}, BoundCase{"towel", 4.5599f, 1.1499f, true},
+                             BoundCase{"towel", 4.3f, 2.12f, false}, BoundCase{"towel", 4.0001f, 2.1199f, true},
+                             BoundCase{"towel", 4.0f, 1.5f, false}));
 
 // 0.015 a frame in 32-bit floats: a patch is still there after 66 frames and gone after 67.
 TEST(BedroomVacuum, HideDustComesOnTheFirstFrameAllThreePatchesAreBelowZero) {
@@ -161,12 +158,11 @@ TEST_P(RateUsDecision, AtTheLevelsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RateUsDecision,
-    ::testing::Values(
-        RateCase{"first completion online", 0, 0, true, 1, true, false, {"1", "Network is ok!"}},
-        RateCase{"second completion online", 0, 1, true, 2, false, true, {"Network is ok!"}},
-        RateCase{"third completion online", 0, 2, true, 3, true, false, {"3", "Network is ok!"}},
-        RateCase{"already rated", 1, 5, true, 5, false, true, {}},
-        RateCase{"offline", 0, 0, false, 1, false, true, {"Error. Check internet connection!"}}));
+    ::testing::Values(RateCase{"first completion online", 0, 0, true, 1, true, false, {"1", "Network is ok!"}},
+                      RateCase{"second completion online", 0, 1, true, 2, false, true, {"Network is ok!"}},
+                      RateCase{"third completion online", 0, 2, true, 3, true, false, {"3", "Network is ok!"}},
+                      RateCase{"already rated", 1, 5, true, 5, false, true, {}},
+                      RateCase{"offline", 0, 0, false, 1, false, true, {"Error. Check internet connection!"}}));
 
 // The kitchen is unlocked once, when the last task is done, whatever the way out.
 TEST(BedroomUnlock, WrittenWhenTheLastTaskIsDoneAndNotWrittenAgain) {

@@ -19,9 +19,15 @@ std::string std_shortest(float v) {
 }
 
 TEST(CharconvCompat, ShortestMatchesToCharsOnChosenValues) {
-  const float table[] = {0.0f, -0.0f, 1, 2, 1.5f, 0.015f, 0.1f, -0.62f, 100, 1e5f, 123456, 1234567, 1e7f,
-                         3.4028235e38f, 1.17549435e-38f, 1e-45f, 1e-5f, 0.0001f, 1e-4f, 123.456f, -7.25e-3f,
-                         16777216.0f, 16777217.0f, 0.3f, 2.5e-6f, 1e10f};
+  const float table[] = {0.0f,        -0.0f,         1,
+                         2,           1.5f,          0.015f,
+                         0.1f,        -0.62f,        100,
+                         1e5f,        123456,        1234567,
+                         1e7f,        3.4028235e38f, 1.17549435e-38f,
+                         1e-45f,      1e-5f,         0.0001f,
+                         1e-4f,       123.456f,      -7.25e-3f,
+                         16777216.0f, 16777217.0f,   0.3f,
+                         2.5e-6f,     1e10f};
   for (float v : table) EXPECT_EQ(eng::num::fallback::shortest(v), std_shortest(v)) << v;
 }
 
@@ -59,10 +65,43 @@ void expect_parse_like_from_chars(const char* text) {
 }
 
 TEST(CharconvCompat, ParseMatchesFromChars) {
-  const char* table[] = {"0", "-0", "1", "1.5", "-2.25", ".5", "5.", "1e3", "1E-3", "2.5e+2", "0.015", "-0.62",
-                         "3.4028235e38", "1e39", "-1e39", "1e-50", "1e-40", "", "-", "+1", " 1", "1 ", "1.5x",
-                         "0x1p3", "e5", "1e", "1e+", "..5", "1.2.3", "inf", "-infinity", "nan", "NaN", "1,5",
-                         "00012", "1e0010", "123456789012345678901234567890"};
+  const char* table[] = {"0",
+                         "-0",
+                         "1",
+                         "1.5",
+                         "-2.25",
+                         ".5",
+                         "5.",
+                         "1e3",
+                         "1E-3",
+                         "2.5e+2",
+                         "0.015",
+                         "-0.62",
+                         "3.4028235e38",
+                         "1e39",
+                         "-1e39",
+                         "1e-50",
+                         "1e-40",
+                         "",
+                         "-",
+                         "+1",
+                         " 1",
+                         "1 ",
+                         "1.5x",
+                         "0x1p3",
+                         "e5",
+                         "1e",
+                         "1e+",
+                         "..5",
+                         "1.2.3",
+                         "inf",
+                         "-infinity",
+                         "nan",
+                         "NaN",
+                         "1,5",
+                         "00012",
+                         "1e0010",
+                         "123456789012345678901234567890"};
   for (const char* t : table) {
     expect_parse_like_from_chars<float>(t);
     expect_parse_like_from_chars<double>(t);

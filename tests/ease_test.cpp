@@ -98,7 +98,9 @@ TEST(Ease, TableCoversEveryCurve) {
 }
 
 TEST(Ease, ValuesMatchTheFormulas) {
-  struct Span { float start, end; };
+  struct Span {
+    float start, end;
+  };
   for (const Curve& c : kCurves) {
     for (Span s : {Span{0, 1}, Span{2, -3}}) {
       for (float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
@@ -112,19 +114,25 @@ TEST(Ease, ValuesMatchTheFormulas) {
 
 // A few values worked out by hand, in case the table above and the engine share a mistake.
 TEST(Ease, KnownValues) {
-  struct Case { Ease e; float t; float want; };
-  const Case cases[] = {
-      {Ease::InOutQuad, 0.25f, 0.125f},    {Ease::OutExpo, 0.5f, 0.96875f},
-      {Ease::OutBounce, 0.5f, 0.765625f},  {Ease::InBack, 0.5f, -0.0876975f},
-      {Ease::Spring, 0.4f, 1.36f},         {Ease::Spring, 0.8f, 0.96f},
-      {Ease::InOutSine, 0.5f, 0.5f},       {Ease::Punch, 0.5f, 0.0f},
-      {Ease::OutElastic, 0.075f, 1.0f},    {Ease::InCubic, 0.5f, 0.125f},
+  struct Case {
+    Ease e;
+    float t;
+    float want;
   };
-  for (const Case& c : cases) EXPECT_NEAR(eng::ease(c.e, 0, 1, c.t), c.want, 1e-5f) << eng::ease_name(c.e) << " t=" << c.t;
+  const Case cases[] = {
+      {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::OutExpo, 0.5f, 0.96875f}, {Ease::OutBounce, 0.5f, 0.765625f},
+      {Ease::InBack, 0.5f, -0.0876975f}, {Ease::Spring, 0.4f, 1.36f},     {Ease::Spring, 0.8f, 0.96f},
+      {Ease::InOutSine, 0.5f, 0.5f},     {Ease::Punch, 0.5f, 0.0f},       {Ease::OutElastic, 0.075f, 1.0f},
+      {Ease::InCubic, 0.5f, 0.125f},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(eng::ease(c.e, 0, 1, c.t), c.want, 1e-5f) << eng::ease_name(c.e) << " t=" << c.t;
 }
 
 TEST(Ease, EndsAreExact) {
-  struct Span { float start, end; };
+  struct Span {
+    float start, end;
+  };
   const Span spans[] = {{0, 1}, {2, -3}, {0.1f, 0.3f}, {-1000, 0.001f}, {7, 7}};
   for (const Curve& c : kCurves) {
     for (Span s : spans) {

@@ -155,8 +155,8 @@ TEST(ArrowEffect, WidthRunsTo098AtATenthOfAUnitASecondAndBack) {
     float x;
   };
   // 0.02 scale units at 0.1 a second: 0.2 s each way, linear.
-  const std::vector<At> table = {{0.0625, 0.99375f}, {0.125, 0.9875f}, {0.1875, 0.98125f}, {0.25, 0.985f},
-                                 {0.375, 0.9975f},   {0.5, 0.99f}};
+  const std::vector<At> table = {{0.0625, 0.99375f}, {0.125, 0.9875f}, {0.1875, 0.98125f},
+                                 {0.25, 0.985f},     {0.375, 0.9975f}, {0.5, 0.99f}};
   double now = 0;
   for (const At& a : table) {
     run_for(r, a.t - now);
@@ -453,7 +453,7 @@ TEST(SlideEffect, TurnsAfterHalfASecondReportsDoneAndRemovesItself) {
 TEST(SlideEffect, ATurnThatOutlastsItsTimeFindsNoReceiverAndTheFlagStaysFalse) {
   Rig r;
   Object& o = sprite_object(r, "door");
-  auto* s = o.add<SlideEffect>(); 
+  auto* s = o.add<SlideEffect>();
   s->start_routine(s->slideEffect(-90, 0.5, 45, "z"));
   run_for(r, 3);
   EXPECT_EQ(o.get<SlideEffect>(), nullptr);

@@ -467,13 +467,15 @@ TEST_P(SceneErrors, NameTheFileTheObjectAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneErrors,
     ::testing::Values(
-        BadScene{R"({"objects": [{"name": "a", "behaviours": ["Nope"]}]})", "\"a\"/behaviours/0: unknown behaviour \"Nope\""},
+        BadScene{R"({"objects": [{"name": "a", "behaviours": ["Nope"]}]})",
+                 "\"a\"/behaviours/0: unknown behaviour \"Nope\""},
         BadScene{R"({"objects": [{"name": "a", "behaviours": [{"class": "Probe", "fields": {"zz": 1}}]}]})",
                  "\"a\"/behaviours/0/fields/zz: unknown field of Probe"},
         BadScene{R"({"objects": [{"name": "a", "behaviours": [{"class": "Probe", "fields": {"i": 1.5}}]}]})",
                  "fields/i: expected an integer"},
-        BadScene{R"({"objects": [{"name": "a", "children": [{"name": "b", "sprite": {"image": "none/missing.svg"}}]}]})",
-                 "\"a\"/children/\"b\"/sprite/image: no such image \"none/missing.svg\""},
+        BadScene{
+            R"({"objects": [{"name": "a", "children": [{"name": "b", "sprite": {"image": "none/missing.svg"}}]}]})",
+            "\"a\"/children/\"b\"/sprite/image: no such image \"none/missing.svg\""},
         BadScene{R"({"objects": [{"name": "a", "sprite": {"image": "../../etc/passwd"}}]})", "bad image path"},
         BadScene{R"({"objects": [{"name": "a", "behaviours": [{"class": "Probe", "fields": {"ref": "ghost"}}]}]})",
                  "fields/ref: no object \"ghost\" in this scene"},
@@ -515,10 +517,11 @@ TEST(Scene, TwoObjectsOfOneNameAreWarnedAboutNamingBoth) {
   r.engine.log().add_sink([&](LogLevel, const std::string& t) { lines.push_back(t); });
   std::string err;
   ASSERT_TRUE(r.engine.load_scene_now("fixture_twins", err)) << err;
-  const std::string want =
-      "warning: 2 objects named \"twin\": " TIDY_SOURCE_DIR "/tests/fixtures/scenes/fixture_twins.json: "
-      "objects/\"twin\" (item 0) and " TIDY_SOURCE_DIR "/tests/fixtures/scenes/fixture_twins.json: "
-      "objects/\"box\"/children/\"twin\" (item 0); lookups by name find the first";
+  const std::string want = "warning: 2 objects named \"twin\": " TIDY_SOURCE_DIR
+                           "/tests/fixtures/scenes/fixture_twins.json: "
+                           "objects/\"twin\" (item 0) and " TIDY_SOURCE_DIR
+                           "/tests/fixtures/scenes/fixture_twins.json: "
+                           "objects/\"box\"/children/\"twin\" (item 0); lookups by name find the first";
   EXPECT_EQ(std::count(lines.begin(), lines.end(), want), 1) << (lines.empty() ? "" : lines[0]);
   // The game scenes have none.
   for (const char* scene : {"main menu", "selection", "bedroom", "kitchen", "scene1", "store", "finalscene"}) {
@@ -543,7 +546,7 @@ TEST(Scene, BrokenFileChangesNothing) {
 
 TEST(Pointer, TheLetterboxBarsTouchNothing) {
   Rig r;
-  r.engine.camera().set_screen(2560, 720);  // a wide phone: bars of 740 px each side
+  r.engine.camera().set_screen(2560, 720);                  // a wide phone: bars of 740 px each side
   Object& parked = box_object(r.engine, "parked", {7, 0});  // off screen, under the right bar
   parked.add<Probe>();
   Object& shown = box_object(r.engine, "shown", {4.5f, 0});
@@ -582,5 +585,6 @@ TEST(Pointer, TouchWatchersAndStepWatchersHearFirst) {
   std::vector<std::string> seen;
   for (const std::string& l : r.lines)
     if (l.starts_with("watcher") || l == "tool down" || l == "level ping") seen.push_back(l);
-  EXPECT_EQ(seen, (std::vector<std::string>{"watcher touch", "watcher touch", "tool down", "watcher sees ping", "level ping"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"watcher touch", "watcher touch", "tool down", "watcher sees ping",
+                                            "level ping"}));
 }

@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "loopback_server.h"
-#include "test_png.h"
 #include "platform/http.h"
 #include "platform/http_image.h"
 #include "platform/image_decode.h"
+#include "test_png.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ class Server {
  public:
   Server() {
     png_ = make_png(3, 2);
-    svr_.http.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    svr_.http.Get("/text",
+                  [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
     svr_.http.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("broken", "text/plain");
@@ -75,7 +76,8 @@ class Server {
     svr_.http.Get("/hop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop1"); });
     svr_.http.Get("/hop1", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
     svr_.http.Get("/hop4", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop3"); });
-    svr_.http.Get("/tofile", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+    svr_.http.Get("/tofile",
+                  [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
     svr_.http.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       const int now = ++in_flight_;
       for (int seen = max_in_flight_; now > seen && !max_in_flight_.compare_exchange_weak(seen, now);) {
@@ -84,7 +86,8 @@ class Server {
       --in_flight_;
       res.set_content("slow", "text/plain");
     });
-    svr_.http.Get("/png", [this](const httplib::Request&, httplib::Response& res) { res.set_content(png_, "image/png"); });
+    svr_.http.Get("/png",
+                  [this](const httplib::Request&, httplib::Response& res) { res.set_content(png_, "image/png"); });
     svr_.http.Get("/notimage", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>not a picture</html>", "text/html");
     });
@@ -253,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HttpImage,
     ::testing::Values(ImageCase{"Png", "/png", true, ""},
                       ImageCase{"NotAnImage", "/notimage", false, "not a PNG, JPEG, GIF, BMP or WebP image"},
-                      ImageCase{"HugeHeader", "/hugepng", false, "PNG image of 30000x30000 is larger than 2048 px a side"},
+                      ImageCase{"HugeHeader", "/hugepng", false,
+                                "PNG image of 30000x30000 is larger than 2048 px a side"},
                       ImageCase{"Truncated", "/badpng", false, "damaged PNG image: it ends before its IEND chunk"},
                       ImageCase{"Status500", "/fail", false, "HTTP error 500"},
                       ImageCase{"GigabyteAnnounced", "/huge", false, "response larger than 4194304 bytes"}),
@@ -290,25 +294,25 @@ TEST_P(ImageHeaders, SizeFromTheHeaderAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImageHeaders,
-    ::testing::Values(
-        HeaderCase{"Png", png_claiming(640, 480), true, "PNG", 640, 480},
-        HeaderCase{"PngCut", std::string("\x89PNG\r\n\x1a\n", 8), false, "", 0, 0},
-        HeaderCase{"PngZero", png_claiming(0, 5), false, "", 0, 0},
-        HeaderCase{"Gif", std::string("GIF89a") + bytes({0x20, 0x03, 0x58, 0x02}), true, "GIF", 800, 600},
-        HeaderCase{"Jpeg",
-                   bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0xE0,
-                          0x02, 0x80}),
-                   true, "JPEG", 640, 480},
-        HeaderCase{"JpegWithoutFrame", bytes({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x04}), false, "", 0, 0},
-        HeaderCase{"Bmp",
-                   std::string("BM") + std::string(12, '\0') + bytes({40, 0, 0, 0, 0x10, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF}),
-                   true, "BMP", 16, 16},
-        HeaderCase{"WebpLossless",
-                   std::string("RIFF") + std::string(4, '\0') + "WEBPVP8L" + std::string(4, '\0') +
-                       bytes({0x2F, 0x3F, 0xC0, 0x0F, 0x00}),
-                   true, "WebP", 64, 64},
-        HeaderCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", false, "", 0, 0},
-        HeaderCase{"Empty", "", false, "", 0, 0}),
+    ::testing::Values(HeaderCase{"Png", png_claiming(640, 480), true, "PNG", 640, 480},
+                      HeaderCase{"PngCut", std::string("\x89PNG\r\n\x1a\n", 8), false, "", 0, 0},
+                      HeaderCase{"PngZero", png_claiming(0, 5), false, "", 0, 0},
+                      HeaderCase{"Gif", std::string("GIF89a") + bytes({0x20, 0x03, 0x58, 0x02}), true, "GIF", 800, 600},
+                      HeaderCase{"Jpeg",
+                                 bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11, 0x08,
+                                        0x01, 0xE0, 0x02, 0x80}),
+                                 true, "JPEG", 640, 480},
+                      HeaderCase{"JpegWithoutFrame", bytes({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x04}), false, "", 0, 0},
+                      HeaderCase{"Bmp",
+                                 std::string("BM") + std::string(12, '\0') +
+                                     bytes({40, 0, 0, 0, 0x10, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF}),
+                                 true, "BMP", 16, 16},
+                      HeaderCase{"WebpLossless",
+                                 std::string("RIFF") + std::string(4, '\0') + "WEBPVP8L" + std::string(4, '\0') +
+                                     bytes({0x2F, 0x3F, 0xC0, 0x0F, 0x00}),
+                                 true, "WebP", 64, 64},
+                      HeaderCase{"Svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", false, "", 0, 0},
+                      HeaderCase{"Empty", "", false, "", 0, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A PNG's chunks must fit in the file: a tiny file declaring a huge chunk kept the system's

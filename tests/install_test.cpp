@@ -62,22 +62,22 @@ TEST_P(UserDirs, FollowTheXdgRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserDirs,
-    ::testing::Values(
-        DirCase{"set", "/x/data", "/x/cache", "/home/kid", "/x/data/TidyHome/tidyhome", "/x/cache/TidyHome/tidyhome"},
-        DirCase{"unset", std::nullopt, std::nullopt, "/home/kid", "/home/kid/.local/share/TidyHome/tidyhome",
-                "/home/kid/.cache/TidyHome/tidyhome"},
-        // An empty value once put the save folder at the filesystem root.
-        DirCase{"empty", "", "", "/home/kid", "/home/kid/.local/share/TidyHome/tidyhome",
-                "/home/kid/.cache/TidyHome/tidyhome"},
-        DirCase{"relative", "data", "./cache", "/home/kid", "/home/kid/.local/share/TidyHome/tidyhome",
-                "/home/kid/.cache/TidyHome/tidyhome"},
-        DirCase{"trailing slashes", "/x/data//", "/x/cache/", "/home/kid/", "/x/data/TidyHome/tidyhome",
-                "/x/cache/TidyHome/tidyhome"},
-        DirCase{"root", "/", "/", "/", "/TidyHome/tidyhome", "/TidyHome/tidyhome"},
-        DirCase{"no HOME", std::nullopt, "", std::nullopt, "<pw>/.local/share/TidyHome/tidyhome",
-                "<pw>/.cache/TidyHome/tidyhome"},
-        DirCase{"empty HOME", "", std::nullopt, "", "<pw>/.local/share/TidyHome/tidyhome",
-                "<pw>/.cache/TidyHome/tidyhome"}),
+    ::testing::Values(DirCase{"set", "/x/data", "/x/cache", "/home/kid", "/x/data/TidyHome/tidyhome",
+                              "/x/cache/TidyHome/tidyhome"},
+                      DirCase{"unset", std::nullopt, std::nullopt, "/home/kid",
+                              "/home/kid/.local/share/TidyHome/tidyhome", "/home/kid/.cache/TidyHome/tidyhome"},
+                      // An empty value once put the save folder at the filesystem root.
+                      DirCase{"empty", "", "", "/home/kid", "/home/kid/.local/share/TidyHome/tidyhome",
+                              "/home/kid/.cache/TidyHome/tidyhome"},
+                      DirCase{"relative", "data", "./cache", "/home/kid", "/home/kid/.local/share/TidyHome/tidyhome",
+                              "/home/kid/.cache/TidyHome/tidyhome"},
+                      DirCase{"trailing slashes", "/x/data//", "/x/cache/", "/home/kid/", "/x/data/TidyHome/tidyhome",
+                              "/x/cache/TidyHome/tidyhome"},
+                      DirCase{"root", "/", "/", "/", "/TidyHome/tidyhome", "/TidyHome/tidyhome"},
+                      DirCase{"no HOME", std::nullopt, "", std::nullopt, "<pw>/.local/share/TidyHome/tidyhome",
+                              "<pw>/.cache/TidyHome/tidyhome"},
+                      DirCase{"empty HOME", "", std::nullopt, "", "<pw>/.local/share/TidyHome/tidyhome",
+                              "<pw>/.cache/TidyHome/tidyhome"}),
     [](const auto& p) {
       std::string n = p.param.what;
       for (char& ch : n)

@@ -10,9 +10,9 @@
 //
 // Each kill waits a random time drawn from the length of an uninterrupted run, so kills land
 // during start-up, between writes and inside them; the closing line counts each kind.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/tidy-kill.XXXXXX";
   if (!mkdtemp(tmpl)) fail(std::string("mkdtemp: ") + std::strerror(errno));
   const fs::path work = tmpl;
-  const fs::path data = work / "data", file = data / "prefs.json", script = work / "unlocks.play", log = work / "child.log";
+  const fs::path data = work / "data", file = data / "prefs.json", script = work / "unlocks.play",
+                 log = work / "child.log";
   fs::create_directories(data);
   const auto writes = script_writes();
   {
@@ -166,7 +167,8 @@ int main(int argc, char** argv) {
     fail("the unlock script did not pass on its own (status " + std::to_string(status) + "):\n" + read_file(log, ok));
   }
   const double run_seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (read_prefs(file, true) != states_from({}).back()) fail("an uninterrupted run left " + show(read_prefs(file, true)));
+  if (read_prefs(file, true) != states_from({}).back())
+    fail("an uninterrupted run left " + show(read_prefs(file, true)));
   fs::remove(file);
 
   std::mt19937_64 rng(20240611);
@@ -204,8 +206,8 @@ int main(int argc, char** argv) {
     size_t j = 0;
     while (j < states.size() && states[j] != after) ++j;
     if (j == states.size())
-      fail("after kill " + std::to_string(kills) + " the file holds " + show(after) + ", which is no state the game had (before the run: " +
-           show(before) + ")");
+      fail("after kill " + std::to_string(kills) + " the file holds " + show(after) +
+           ", which is no state the game had (before the run: " + show(before) + ")");
     for (const char* unlock : {"level2_saves", "level3_saves", "level4_saves"}) {
       auto b = before.find(unlock);
       auto a = after.find(unlock);
@@ -224,9 +226,9 @@ int main(int argc, char** argv) {
   if (during < kills_wanted / 10 || kills < kills_wanted / 4)
     fail("too few kills landed while the game ran: " + std::to_string(during) + " of " + std::to_string(kills) +
          " (is the machine too busy?)");
-  std::printf("kill_prefs_test: %d kills survived in %.1f s (%d while the game ran, %d inside a write, %d after it ended); "
-              "the file read back as one of %d different saved states every time, no unlock lost\n",
-              kills, std::chrono::duration<double>(Clock::now() - begin).count(), during, inside_write, finished,
-              states_seen);
+  std::printf(
+      "kill_prefs_test: %d kills survived in %.1f s (%d while the game ran, %d inside a write, %d after it ended); "
+      "the file read back as one of %d different saved states every time, no unlock lost\n",
+      kills, std::chrono::duration<double>(Clock::now() - begin).count(), during, inside_write, finished, states_seen);
   return 0;
 }

@@ -4,10 +4,10 @@
 // unlocked when the last dish is clean, and the hammer's knocks on their seconds.
 #include <gtest/gtest.h>
 
+#include "level_test_support.h"
 #include "levels/kitchen/kitchen.h"
 #include "levels/kitchen/kitchen_drag.h"
 #include "shell/GameManager.h"
-#include "level_test_support.h"
 
 using eng::Object;
 
@@ -179,7 +179,7 @@ TEST(KitchenWash, TheSpongeKeepsItsColliderForTheNextDish) {
   Object& sponge = k.at("spunch");
   EXPECT_EQ(sponge.get<kitchen_drag>(), nullptr);
   EXPECT_NE(sponge.box(), nullptr);
-  EXPECT_NE(k.at("mplate").box(), nullptr);  // the clean plate too: only a step takes a collider
+  EXPECT_NE(k.at("mplate").box(), nullptr);                  // the clean plate too: only a step takes a collider
   ASSERT_NE(k.at("mchamcha").get<kitchen_drag>(), nullptr);  // the spoon is next
   // The spoon's wash hands the sponge out again, and a finger reaches it at its own place.
   k.level().spunch();

@@ -48,7 +48,8 @@ MonkeyRun play(const Setup& s) {
   MonkeyRun run;
   Engine engine(EngineConfig{TIDY_SOURCE_DIR, "", {TIDY_SOURCE_DIR "/tests/fixtures/scenes"}, 1, true});
   engine.log().set_stdout(false);
-  engine.log().add_sink([&](LogLevel l, const std::string& t) { run.log.push_back((l == LogLevel::Error ? "error: " : "") + t); });
+  engine.log().add_sink(
+      [&](LogLevel l, const std::string& t) { run.log.push_back((l == LogLevel::Error ? "error: " : "") + t); });
   HeadlessBackend backend(1.0 / 60, 1000, 700);
   engine.set_backend(&backend);
   std::string error;
@@ -126,8 +127,8 @@ TEST(MonkeyInput, EveryKindOfStepComes) {
   FakeAds ads;
   ads.fullscreen = true;
   const MonkeyRun r = play({.seed = 11, .seconds = 300, .ads = &ads});
-  const char* kinds[] = {": tap \"", ": tap at", ": hold ", ": drag ", ": two fingers: ", " quick taps on ",
-                         ": back key", ": network ", ": ad close", ": idle ", ": palm: ", ": flick "};
+  const char* kinds[] = {": tap \"",   ": tap at",   ": hold ",    ": drag ", ": two fingers: ", " quick taps on ",
+                         ": back key", ": network ", ": ad close", ": idle ", ": palm: ",        ": flick "};
   for (const char* kind : kinds) {
     bool seen = false;
     for (const std::string& s : r.steps) seen = seen || s.find(kind) != std::string::npos;

@@ -54,12 +54,15 @@ TEST(MonkeyLaunches, ACrashOrAnErrorEndsTheRunAndSaysWhy) {
   const Case cases[] = {
       {"a crash", [](const app::MonkeyLaunch&) -> int { std::abort(); }, "launch 1 was killed by signal 6"},
       {"no report", [](const app::MonkeyLaunch&) { return 0; }, "launch 1 exited with code 0 before its report"},
-      {"error lines", [](const app::MonkeyLaunch& l) {
-         say(l.report_fd, "frames 60\nsteps 1\nquit 0\nerrors 2\nfirst-error scene load failed: x\nscene bedroom\nend\n");
+      {"error lines",
+       [](const app::MonkeyLaunch& l) {
+         say(l.report_fd,
+             "frames 60\nsteps 1\nquit 0\nerrors 2\nfirst-error scene load failed: x\nscene bedroom\nend\n");
          return 1;
        },
        "2 errors (first: \"scene load failed: x\")"},
-      {"no start", [](const app::MonkeyLaunch& l) {
+      {"no start",
+       [](const app::MonkeyLaunch& l) {
          say(l.report_fd, "started 0\nframes 0\nsteps 0\nquit 0\nerrors 1\nfirst-error no scene\nend\n");
          return 1;
        },

@@ -117,12 +117,14 @@ TEST(PlayScriptParse, FaultsNameFileLineAndWhatIsWrong) {
   };
   const Case cases[] = {
       // unknown commands
-      {"jump 1", "s.play:1: unknown command \"jump\" (commands: scene, wait, frames, tap, press, press-at, move, "
-                 "release, drag, key, online, focus, ad, expect, print, screenshot, set-pref)"},
-      {"tap a\nexpect colour a 1", "s.play:2: unknown command \"expect colour\" (known: expect log TEXT, expect "
-                                   "no-log TEXT, expect pref KEY N, expect scene NAME, expect ad banner shown|hidden, "
-                                   "expect at NAME X Y [TOL], expect active NAME, expect inactive NAME, expect count "
-                                   "NAME N)"},
+      {"jump 1",
+       "s.play:1: unknown command \"jump\" (commands: scene, wait, frames, tap, press, press-at, move, "
+       "release, drag, key, online, focus, ad, expect, print, screenshot, set-pref)"},
+      {"tap a\nexpect colour a 1",
+       "s.play:2: unknown command \"expect colour\" (known: expect log TEXT, expect "
+       "no-log TEXT, expect pref KEY N, expect scene NAME, expect ad banner shown|hidden, "
+       "expect at NAME X Y [TOL], expect active NAME, expect inactive NAME, expect count "
+       "NAME N)"},
       {"key home", "s.play:1: unknown command \"key home\" (known: key back)"},
       {"key", "s.play:1: unknown command \"key\" (known: key back)"},
       // missing arguments
@@ -146,19 +148,23 @@ TEST(PlayScriptParse, FaultsNameFileLineAndWhatIsWrong) {
       {"frames 99999999999", "s.play:1: frames: bad number \"99999999999\" for N (out of range) (usage: frames N)"},
       {"press-at +1 2", "s.play:1: press-at: bad number \"+1\" for X (not a number) (usage: press-at X Y)"},
       {"press-at 1 \"\"", "s.play:1: press-at: bad number \"\" for Y (not a number) (usage: press-at X Y)"},
-      {"expect at a 1 2 -0.1", "s.play:1: expect at: TOL must not be negative, got \"-0.1\" (usage: expect at NAME X "
-                               "Y [TOL])"},
-      {"expect pref k one", "s.play:1: expect pref: bad number \"one\" for N (not a whole number) (usage: expect pref "
-                            "KEY N)"},
+      {"expect at a 1 2 -0.1",
+       "s.play:1: expect at: TOL must not be negative, got \"-0.1\" (usage: expect at NAME X "
+       "Y [TOL])"},
+      {"expect pref k one",
+       "s.play:1: expect pref: bad number \"one\" for N (not a whole number) (usage: expect pref "
+       "KEY N)"},
       // bad choices
       {"online yes", "s.play:1: online: expected on or off, got \"yes\" (usage: online on|off)"},
-      {"expect ad banner visible", "s.play:1: expect ad banner: expected shown or hidden, got \"visible\" (usage: "
-                                   "expect ad banner shown|hidden)"},
+      {"expect ad banner visible",
+       "s.play:1: expect ad banner: expected shown or hidden, got \"visible\" (usage: "
+       "expect ad banner shown|hidden)"},
       // quotes
       {"tap \"main menu", "s.play:1: unterminated quote (opened at column 5)"},
       {"expect log \"ends in a backslash\\", "s.play:1: unterminated quote (opened at column 12)"},
-      {"expect log \"a \\n b\"", "s.play:1: unknown escape \"\\n\" in quotes at column 15 (only \\\" and \\\\ are "
-                                 "escapes)"},
+      {"expect log \"a \\n b\"",
+       "s.play:1: unknown escape \"\\n\" in quotes at column 15 (only \\\" and \\\\ are "
+       "escapes)"},
       {"tap \"a\"b", "s.play:1: text right after a closing quote at column 8 (put a blank between words)"},
       {"tap a\"b\"", "s.play:1: quote inside a word at column 6 (quote the whole word)"},
   };
@@ -181,11 +187,13 @@ TEST(PlayScriptParse, UnreadableFileIsNamed) {
 const char* kFixture = "engine_fixture";
 // The fixture holds three objects named "star" on purpose (for expect count); its load says so,
 // as the first line of every run.
-const std::string kStarsWarning =
-    "warning: 3 objects named \"star\": " TIDY_SOURCE_DIR "/tests/fixtures/scenes/engine_fixture.json: "
-    "objects/\"star\" (item 7) and " TIDY_SOURCE_DIR "/tests/fixtures/scenes/engine_fixture.json: "
-    "objects/\"star\" (item 8) and " TIDY_SOURCE_DIR "/tests/fixtures/scenes/engine_fixture.json: "
-    "objects/\"star\" (item 9); lookups by name find the first";
+const std::string kStarsWarning = "warning: 3 objects named \"star\": " TIDY_SOURCE_DIR
+                                  "/tests/fixtures/scenes/engine_fixture.json: "
+                                  "objects/\"star\" (item 7) and " TIDY_SOURCE_DIR
+                                  "/tests/fixtures/scenes/engine_fixture.json: "
+                                  "objects/\"star\" (item 8) and " TIDY_SOURCE_DIR
+                                  "/tests/fixtures/scenes/engine_fixture.json: "
+                                  "objects/\"star\" (item 9); lookups by name find the first";
 
 struct FakeAds : PlayAds {
   bool fullscreen = false;
@@ -213,14 +221,15 @@ struct ScriptRun {
 // Loads the fixture, runs its first frame, then the script; `setup` runs once the runner
 // records the log, before the load.
 ScriptRun run_script(const std::string& text, PlayAds* ads = nullptr, const std::function<void(Engine&)>& setup = {},
-               bool with_backend = true) {
+                     bool with_backend = true) {
   ScriptRun run;
   PlayParseResult parsed = parse_play_script(text, "r.play");
   if (!parsed.ok()) {
     ADD_FAILURE() << parsed.error;
     return run;
   }
-  Engine engine(EngineConfig{TIDY_SOURCE_DIR, "", {TIDY_SOURCE_DIR "/tests/fixtures/scenes", TIDY_SOURCE_DIR}, 1, true});
+  Engine engine(
+      EngineConfig{TIDY_SOURCE_DIR, "", {TIDY_SOURCE_DIR "/tests/fixtures/scenes", TIDY_SOURCE_DIR}, 1, true});
   engine.log().set_stdout(false);
   HeadlessBackend backend(1.0 / 60);
   if (with_backend) engine.set_backend(&backend);
@@ -236,7 +245,8 @@ ScriptRun run_script(const std::string& text, PlayAds* ads = nullptr, const std:
   const uint64_t before = engine.frame_count();
   run.out = runner.run();
   run.engine_frames = engine.frame_count() - before;
-  for (const auto& l : runner.log_lines()) run.log.push_back((l.level == LogLevel::Error ? "error: " : "log: ") + l.text);
+  for (const auto& l : runner.log_lines())
+    run.log.push_back((l.level == LogLevel::Error ? "error: " : "log: ") + l.text);
   return run;
 }
 
@@ -283,16 +293,20 @@ TEST(PlayRunner, ExpectLogWalksACursorOverTheLog) {
             "the previous match (that line came before the previous match, as log line 2)");
 
   // no-log looks only after the previous match.
-  r = run_script("tap button\ntap bell\nexpect log \"no receiver for message \\\"ring\\\" on \\\"bell\\\"\"\n"
-                 "expect no-log \"" + kPing + "\"");
+  r = run_script(
+      "tap button\ntap bell\nexpect log \"no receiver for message \\\"ring\\\" on \\\"bell\\\"\"\n"
+      "expect no-log \"" +
+      kPing + "\"");
   EXPECT_TRUE(r.out.passed) << r.out.failure;
   r = run_script("tap bell\ntap button\nexpect no-log \"" + kPing + "\"");
-  EXPECT_EQ(r.out.failure, "r.play:3: expected no log \"no receiver for message \"ping\": no object \"nobody\"\" since "
-                           "the previous match, got it as log line 3 (3 after the previous match)");
+  EXPECT_EQ(r.out.failure,
+            "r.play:3: expected no log \"no receiver for message \"ping\": no object \"nobody\"\" since "
+            "the previous match, got it as log line 3 (3 after the previous match)");
 }
 
 TEST(PlayRunner, ExpectLogFailureShowsTheLastLines) {
-  const ScriptRun r = run_script("tap button\ntap bell\ntap pad\ntap under\ntap button\ntap bell\nexpect log \"hello\"");
+  const ScriptRun r =
+      run_script("tap button\ntap bell\ntap pad\ntap under\ntap button\ntap bell\nexpect log \"hello\"");
   ASSERT_FALSE(r.out.passed);
   EXPECT_EQ(r.out.failure,
             "r.play:7: expected log \"hello\", got 7 lines since the previous match, the last 5: "
@@ -313,8 +327,8 @@ TEST(PlayRunner, ExpectLogFailureShowsTheLastLines) {
 
 TEST(PlayRunner, RecordsLinesLoggedBeforeTheScriptStarts) {
   // The runner exists before the scene loads; what the load logs counts.
-  const ScriptRun r = run_script("expect log \"from the setup\"", nullptr,
-                           [](Engine& e) { e.log().info("from the setup"); });
+  const ScriptRun r =
+      run_script("expect log \"from the setup\"", nullptr, [](Engine& e) { e.log().info("from the setup"); });
   EXPECT_TRUE(r.out.passed) << r.out.failure;
 }
 
@@ -329,8 +343,9 @@ TEST(PlayRunner, StateExpectationsAndTheirFailures) {
       {"expect at hand 1 0 0.0001", ""},
       {"expect at mover 3 3", ""},
       {"expect at button -3 1.6 0.05", "r.play:1: expected \"button\" at (-3, 1.6) within 0.05, got (-3, 1.5)"},
-      {"expect at hidden 4 -2.5", "r.play:1: expected \"hidden\" at (4, -2.5) within 0.01, got only an inactive "
-                                  "object of that name"},
+      {"expect at hidden 4 -2.5",
+       "r.play:1: expected \"hidden\" at (4, -2.5) within 0.01, got only an inactive "
+       "object of that name"},
       {"expect at ghost 0 0", "r.play:1: expected \"ghost\" at (0, 0) within 0.01, got no object of that name"},
       {"expect count star 2", ""},
       {"expect count star 3", "r.play:1: expected 3 active \"star\", got 2"},
@@ -502,7 +517,8 @@ TEST(PlayRunner, TheSameScriptGivesTheSameLogEveryTime) {
   ASSERT_TRUE(p.ok()) << p.error;
   std::vector<uint64_t> hashes;
   for (int i = 0; i < 2; ++i) {
-    Engine engine(EngineConfig{TIDY_SOURCE_DIR, "", {TIDY_SOURCE_DIR "/tests/fixtures/scenes", TIDY_SOURCE_DIR}, 1, true});
+    Engine engine(
+        EngineConfig{TIDY_SOURCE_DIR, "", {TIDY_SOURCE_DIR "/tests/fixtures/scenes", TIDY_SOURCE_DIR}, 1, true});
     engine.log().set_stdout(false);
     HeadlessBackend backend(1.0 / 60);
     engine.set_backend(&backend);

@@ -54,10 +54,8 @@ class PrefsCorrupt : public ::testing::TestWithParam<Corrupt> {};
 TEST_P(PrefsCorrupt, IsSetAsideLoggedOnceAndDefaultsUsed) {
   auto dir = fresh_dir(GetParam().name);
   const fs::path file = dir / "prefs.json";
-  if (GetParam().content)
-    std::ofstream(file) << GetParam().content;
-  else
-    fs::create_directories(file / "inside");
+  if (GetParam().content) std::ofstream(file) << GetParam().content;
+  else fs::create_directories(file / "inside");
   Log log;
   log.set_stdout(false);
   int errors = 0;
@@ -164,8 +162,8 @@ TEST(Prefs, TwoCopiesSavingAtOnceNeverLeaveAPartFileOrLoseTheOthersKeys) {
   QuietLog l;
   Prefs after(file, &l.log);
   EXPECT_TRUE(l.errors.empty());
-  const std::map<std::string, int> want{{"copy_a", kSaves},    {"copy_b", kSaves},      {"level2_saves", 1},
-                                        {"level3_saves", 1}, {"level4_saves", 1}};
+  const std::map<std::string, int> want{
+      {"copy_a", kSaves}, {"copy_b", kSaves}, {"level2_saves", 1}, {"level3_saves", 1}, {"level4_saves", 1}};
   EXPECT_EQ(after.values(), want);
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());

@@ -17,13 +17,13 @@
 #include <string>
 #include <thread>
 
+#include "loopback_server.h"
 #include "monetisation/LoadImage.h"
 #include "monetisation/Promotion.h"
 #include "monetisation/ShowImage.h"
 #include "platform/app.h"
 #include "platform/link.h"
 #include "shell/GameManager.h"
-#include "loopback_server.h"
 #include "test_png.h"
 #include "test_support.h"
 
@@ -66,7 +66,9 @@ class PromoServer {
         return;
       }
       switch (a.kind) {
-        case Answer::Body: res.set_content(a.body, type); break;
+        case Answer::Body:
+          res.set_content(a.body, type);
+          break;
         case Answer::Status500:
           res.status = 500;
           res.set_content("server trouble", "text/plain");
@@ -95,7 +97,9 @@ class PromoServer {
             return true;
           });
           break;
-        case Answer::Loop: res.set_redirect("/loop"); break;
+        case Answer::Loop:
+          res.set_redirect("/loop");
+          break;
       }
     });
   }
@@ -213,17 +217,18 @@ INSTANTIATE_TEST_SUITE_P(
         ClientCase{"ImageHugeHeader", body(png_claiming(30000, 30000)), body(kOther), body("true"), false, kOther,
                    "true", "promotion picture not stored: PNG image of 30000x30000 is larger than 2048 px a side",
                    false},
-        ClientCase{"ImageRedirectLoop", of(Answer::Loop), body(kOther), body("true"), false, kOther, "true",
-                   "promotion picture not stored: Number of redirects hit maximum amount: Maximum (3) redirects followed", false},
+        ClientCase{
+            "ImageRedirectLoop", of(Answer::Loop), body(kOther), body("true"), false, kOther, "true",
+            "promotion picture not stored: Number of redirects hit maximum amount: Maximum (3) redirects followed",
+            false},
         ClientCase{"Image500", of(Answer::Status500), body(kOther), body("true"), false, kOther, "true",
                    "promotion picture not stored: HTTP error 500", false},
         ClientCase{"LinkJavascript", body(make_png(3, 2)), body("javascript:alert(1)"), body("true"), true, "", "true",
                    "promotion link refused: \"javascript:alert(1)\"", false},
         ClientCase{"LinkShellCommand", body(make_png(3, 2)), body("http://x.org/;rm -rf ~"), body("true"), true, "",
                    "true", "", false},
-        ClientCase{"LinkTrimmed", body(make_png(3, 2)), body("  market://details?id=com.maker.other\r\n"),
-                   body("true"), true, "market://details?id=com.maker.other", "true",
-                   "market://details?id=com.maker.other", true},
+        ClientCase{"LinkTrimmed", body(make_png(3, 2)), body("  market://details?id=com.maker.other\r\n"), body("true"),
+                   true, "market://details?id=com.maker.other", "true", "market://details?id=com.maker.other", true},
         ClientCase{"Link500KeepsThePrior", body(make_png(3, 2)), of(Answer::Status500), body("true"), true, "prior",
                    "true", "promotion link request failed: HTTP error 500", true},
         ClientCase{"LinkEndlessKeepsThePrior", body(make_png(3, 2)), of(Answer::Endless), body("true"), true, "prior",
@@ -284,7 +289,8 @@ TEST_P(PromoSelf, TheGameNeverPromotesItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PromoSelf,
-    ::testing::Values(SelfCase{"OwnStoreWebAddress", "https://play.google.com/store/apps/details?id=com.tidyhome.game", false},
+    ::testing::Values(SelfCase{"OwnStoreWebAddress", "https://play.google.com/store/apps/details?id=com.tidyhome.game",
+                               false},
                       SelfCase{"OwnMarketAddress", "market://details?id=com.tidyhome.game", false},
                       SelfCase{"OwnAddressWithBlanks", " market://details?id=com.tidyhome.game\n", false},
                       SelfCase{"OwnPackageOnAnotherHost", "https://example.com/app?hl=en&id=com.tidyhome.game", false},
@@ -379,38 +385,38 @@ TEST_P(PromoLinkRules, AcceptAndPackage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PromoLinkRules,
-    ::testing::Values(
-        LinkCase{"Market", "market://details?id=com.a.b", "market://details?id=com.a.b", "com.a.b"},
-        LinkCase{"MarketTrimmed", " \tmarket://details?id=com.a_1.b2\n", "market://details?id=com.a_1.b2", "com.a_1.b2"},
-        LinkCase{"MarketOnePart", "market://details?id=game", std::nullopt, std::nullopt},
-        LinkCase{"MarketEmpty", "market://details?id=", std::nullopt, std::nullopt},
-        LinkCase{"MarketExtra", "market://details?id=com.a.b&referrer=x", std::nullopt, std::nullopt},
-        LinkCase{"MarketSearch", "market://search?q=com.a.b", std::nullopt, std::nullopt},
-        LinkCase{"MarketDigitFirst", "market://details?id=com.1a.b", std::nullopt, std::nullopt},
-        LinkCase{"Https", "https://play.google.com/store/apps/details?id=com.a.b&hl=en",
-                 "https://play.google.com/store/apps/details?id=com.a.b&hl=en", "com.a.b"},
-        LinkCase{"HttpWithPort", "http://127.0.0.1:8080/x", "http://127.0.0.1:8080/x", std::nullopt},
-        LinkCase{"HttpIpv6", "http://[::1]:80/", "http://[::1]:80/", std::nullopt},
-        LinkCase{"HttpNoHost", "http://", std::nullopt, std::nullopt},
-        LinkCase{"HttpBlank", "https://exa mple.com/", std::nullopt, std::nullopt},
-        LinkCase{"HttpControl", std::string("https://example.com/\x01"), std::nullopt, std::nullopt},
-        LinkCase{"HttpBadHost", "https://ex$ample.com/", std::nullopt, std::nullopt},
-        LinkCase{"HttpNonAscii", "https://example.com/\xc3\xa9", std::nullopt, std::nullopt},
-        LinkCase{"Javascript", "javascript:alert(1)", std::nullopt, std::nullopt},
-        LinkCase{"File", "file:///etc/passwd", std::nullopt, std::nullopt},
-        LinkCase{"Intent", "intent://details?id=com.a.b#Intent;end", std::nullopt, std::nullopt},
-        LinkCase{"UpperScheme", "HTTPS://example.com/", std::nullopt, std::nullopt},
-        // What the opener refuses is never offered.
-        LinkCase{"TooLong", "https://example.com/" + std::string(2030, 'a'), std::nullopt, std::nullopt},
-        LinkCase{"LongestThatOpens", "https://example.com/" + std::string(2028, 'a'),
-                 "https://example.com/" + std::string(2028, 'a'), std::nullopt},
-        LinkCase{"DoubleQuote", "https://example.com/\"x", std::nullopt, std::nullopt},
-        LinkCase{"SingleQuote", "https://example.com/'x", std::nullopt, std::nullopt},
-        LinkCase{"Backslash", "https://example.com/\\x", std::nullopt, std::nullopt},
-        LinkCase{"AngleBrackets", "https://example.com/<x>", std::nullopt, std::nullopt},
-        LinkCase{"Backtick", "https://example.com/`x`", std::nullopt, std::nullopt},
-        LinkCase{"JunkAfterIpv6", "http://[::1]x/", std::nullopt, std::nullopt},
-        LinkCase{"Empty", "", std::nullopt, std::nullopt}),
+    ::testing::Values(LinkCase{"Market", "market://details?id=com.a.b", "market://details?id=com.a.b", "com.a.b"},
+                      LinkCase{"MarketTrimmed", " \tmarket://details?id=com.a_1.b2\n", "market://details?id=com.a_1.b2",
+                               "com.a_1.b2"},
+                      LinkCase{"MarketOnePart", "market://details?id=game", std::nullopt, std::nullopt},
+                      LinkCase{"MarketEmpty", "market://details?id=", std::nullopt, std::nullopt},
+                      LinkCase{"MarketExtra", "market://details?id=com.a.b&referrer=x", std::nullopt, std::nullopt},
+                      LinkCase{"MarketSearch", "market://search?q=com.a.b", std::nullopt, std::nullopt},
+                      LinkCase{"MarketDigitFirst", "market://details?id=com.1a.b", std::nullopt, std::nullopt},
+                      LinkCase{"Https", "https://play.google.com/store/apps/details?id=com.a.b&hl=en",
+                               "https://play.google.com/store/apps/details?id=com.a.b&hl=en", "com.a.b"},
+                      LinkCase{"HttpWithPort", "http://127.0.0.1:8080/x", "http://127.0.0.1:8080/x", std::nullopt},
+                      LinkCase{"HttpIpv6", "http://[::1]:80/", "http://[::1]:80/", std::nullopt},
+                      LinkCase{"HttpNoHost", "http://", std::nullopt, std::nullopt},
+                      LinkCase{"HttpBlank", "https://exa mple.com/", std::nullopt, std::nullopt},
+                      LinkCase{"HttpControl", std::string("https://example.com/\x01"), std::nullopt, std::nullopt},
+                      LinkCase{"HttpBadHost", "https://ex$ample.com/", std::nullopt, std::nullopt},
+                      LinkCase{"HttpNonAscii", "https://example.com/\xc3\xa9", std::nullopt, std::nullopt},
+                      LinkCase{"Javascript", "javascript:alert(1)", std::nullopt, std::nullopt},
+                      LinkCase{"File", "file:///etc/passwd", std::nullopt, std::nullopt},
+                      LinkCase{"Intent", "intent://details?id=com.a.b#Intent;end", std::nullopt, std::nullopt},
+                      LinkCase{"UpperScheme", "HTTPS://example.com/", std::nullopt, std::nullopt},
+                      // What the opener refuses is never offered.
+                      LinkCase{"TooLong", "https://example.com/" + std::string(2030, 'a'), std::nullopt, std::nullopt},
+                      LinkCase{"LongestThatOpens", "https://example.com/" + std::string(2028, 'a'),
+                               "https://example.com/" + std::string(2028, 'a'), std::nullopt},
+                      LinkCase{"DoubleQuote", "https://example.com/\"x", std::nullopt, std::nullopt},
+                      LinkCase{"SingleQuote", "https://example.com/'x", std::nullopt, std::nullopt},
+                      LinkCase{"Backslash", "https://example.com/\\x", std::nullopt, std::nullopt},
+                      LinkCase{"AngleBrackets", "https://example.com/<x>", std::nullopt, std::nullopt},
+                      LinkCase{"Backtick", "https://example.com/`x`", std::nullopt, std::nullopt},
+                      LinkCase{"JunkAfterIpv6", "http://[::1]x/", std::nullopt, std::nullopt},
+                      LinkCase{"Empty", "", std::nullopt, std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PromoRules, OwnStoreAddressAndSelfTest) {

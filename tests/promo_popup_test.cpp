@@ -188,17 +188,17 @@ TEST_P(PromoOffer, ShownOnlyWhenEverythingIsThere) {
   EXPECT_NEAR(r.panel().local_position().x, c.shown ? 0 : ShowImage::kAway.x, 1e-2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PromoOffer,
-    ::testing::Values(OfferCase{"Everything", "true", kOther, true, true},
-                      OfferCase{"SwitchOff", "false", kOther, true, false},
-                      OfferCase{"SwitchCapital", "True", kOther, true, false},
-                      OfferCase{"NoLink", "true", "", true, false},
-                      OfferCase{"LinkNotAnAddress", "true", "javascript:alert(1)", true, false},
-                      OfferCase{"NoPicture", "true", kOther, false, false},
-                      OfferCase{"OwnLink", "true", "https://play.google.com/store/apps/details?id=com.tidyhome.game",
-                                true, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PromoOffer,
+                         ::testing::Values(OfferCase{"Everything", "true", kOther, true, true},
+                                           OfferCase{"SwitchOff", "false", kOther, true, false},
+                                           OfferCase{"SwitchCapital", "True", kOther, true, false},
+                                           OfferCase{"NoLink", "true", "", true, false},
+                                           OfferCase{"LinkNotAnAddress", "true", "javascript:alert(1)", true, false},
+                                           OfferCase{"NoPicture", "true", kOther, false, false},
+                                           OfferCase{"OwnLink", "true",
+                                                     "https://play.google.com/store/apps/details?id=com.tidyhome.game",
+                                                     true, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PromoPopup, APictureReleasedFromTheStoreIsNotShown) {
   PopupRig r;

@@ -58,8 +58,8 @@ SDL_Surface* rasterise(const std::string& svg, int width) {
 bool same_pixels(const SDL_Surface* a, const SDL_Surface* b) {
   if (a->w != b->w || a->h != b->h || a->format->format != b->format->format) return false;
   for (int y = 0; y < a->h; ++y)
-    if (std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch, static_cast<const char*>(b->pixels) + y * b->pitch,
-                    static_cast<size_t>(a->w) * 4) != 0)
+    if (std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                    static_cast<const char*>(b->pixels) + y * b->pitch, static_cast<size_t>(a->w) * 4) != 0)
       return false;
   return true;
 }

@@ -48,7 +48,8 @@ struct View {
   eng::Engine engine;
   sdl::SurfaceRenderer out;
 
-  explicit View(int w = 1280, int h = 720, std::string root = kRoot) : engine(eng::EngineConfig{std::move(root), "", {}, 1, true}) {
+  explicit View(int w = 1280, int h = 720, std::string root = kRoot)
+      : engine(eng::EngineConfig{std::move(root), "", {}, 1, true}) {
     engine.log().set_stdout(false);
     engine.log().add_sink([this](eng::LogLevel l, const std::string& t) {
       if (l == eng::LogLevel::Error) errors.push_back(t);
@@ -265,12 +266,12 @@ TEST(Render, ParentsScaleAndMoveChildren) {
 TEST(Render, LetterboxBarsAroundTheView) {
   struct Case {
     int w, h;
-    int bar_x, bar_y;   // a pixel in a bar
+    int bar_x, bar_y;    // a pixel in a bar
     int view_x, view_y;  // a pixel just inside the view
   } cases[] = {
-      {1600, 720, 10, 360, 270, 360},     // wider than 3:2: bars left and right (view 1080 wide at 260)
+      {1600, 720, 10, 360, 270, 360},  // wider than 3:2: bars left and right (view 1080 wide at 260)
       {1600, 720, 1590, 360, 1330, 360},
-      {900, 1200, 450, 5, 450, 305},      // taller: bars top and bottom (view 600 high at 300)
+      {900, 1200, 450, 5, 450, 305},  // taller: bars top and bottom (view 600 high at 300)
       {900, 1200, 450, 1195, 450, 895},
   };
   for (const Case& c : cases) {
@@ -557,7 +558,8 @@ TEST(Render, ASpriteOverTheRasterBudgetIsRefusedNotDrawn) {
   v.frame();
   v.frame();
   ASSERT_EQ(v.errors.size(), 1u);
-  EXPECT_NE(v.errors[0].find("sprite image \"busy.svg\" is refused, too costly to draw"), std::string::npos) << v.errors[0];
+  EXPECT_NE(v.errors[0].find("sprite image \"busy.svg\" is refused, too costly to draw"), std::string::npos)
+      << v.errors[0];
   EXPECT_NE(v.errors[0].find("30000 shapes, more than 20000"), std::string::npos) << v.errors[0];
   std::filesystem::remove_all(root);
 }
@@ -638,7 +640,8 @@ struct Lines {
   eng::Log log;
   Lines() {
     log.set_stdout(false);
-    log.add_sink([this](eng::LogLevel l, const std::string& t) { (l == eng::LogLevel::Error ? errors : info).push_back(t); });
+    log.add_sink(
+        [this](eng::LogLevel l, const std::string& t) { (l == eng::LogLevel::Error ? errors : info).push_back(t); });
   }
 };
 
@@ -981,11 +984,26 @@ TEST(Render, AFrameLikeTheLastIsNotDrawnAgain) {
     const char* what;
     void (*change)(View&);
   } cases[] = {
-      {"tint", [](View& v) { v.engine.find("s")->sprite->color = {0, 0, 1, 1}; }},
-      {"place", [](View& v) { v.engine.find("s")->set_local_position({0.01f, 0, 0}); }},
-      {"size", [](View& v) { v.engine.find("s")->set_local_scale({1.01f, 1, 1}); }},
-      {"turn", [](View& v) { v.engine.find("s")->set_local_euler({0, 0, 1}); }},
-      {"background", [](View& v) { v.engine.camera().background = {0, 1, 0, 1}; }},
+      {"tint",
+       [](View& v) {
+         v.engine.find("s")->sprite->color = {0, 0, 1, 1};
+       }},
+      {"place",
+       [](View& v) {
+         v.engine.find("s")->set_local_position({0.01f, 0, 0});
+       }},
+      {"size",
+       [](View& v) {
+         v.engine.find("s")->set_local_scale({1.01f, 1, 1});
+       }},
+      {"turn",
+       [](View& v) {
+         v.engine.find("s")->set_local_euler({0, 0, 1});
+       }},
+      {"background",
+       [](View& v) {
+         v.engine.camera().background = {0, 1, 0, 1};
+       }},
       {"hidden", [](View& v) { v.engine.find("s")->visible = false; }},
       {"invalidated", [](View& v) { v.out.renderer()->invalidate(); }},
   };

@@ -71,7 +71,7 @@ TEST(GameState, PreferenceKeysAreTheSavedNamesAndUnwrittenKeysReadZero) {
   EXPECT_STREQ(scene1::level3_saves, "level3_saves");
   EXPECT_STREQ(scene1::level4_saves, "level4_saves");
   testing_support::Rig r;
-  for (const char* k : {PrefKeys::level2_saves, PrefKeys::level3_saves, PrefKeys::level4_saves, PrefKeys::rateUsCheck,
-                        PrefKeys::rated})
+  for (const char* k :
+       {PrefKeys::level2_saves, PrefKeys::level3_saves, PrefKeys::level4_saves, PrefKeys::rateUsCheck, PrefKeys::rated})
     EXPECT_EQ(r.engine.prefs().get_int(k), 0) << k;
 }

@@ -39,8 +39,8 @@ TEST(SoundLevels, OffStopsEverythingOnBringsBackTheLoopsTheDuckLowersOnlyMusic) 
   a.set_volume(1, 0.8f);
   a.set_sound_on(true);
   a.set_music_duck(1);
-  EXPECT_EQ(out.calls, (std::vector<std::string>{"play 1 music.ogg 0.5", "play 2 click.ogg 1", "volume 1 0.25", "stop 1",
-                                                 "stop 2", "play 1 music.ogg 0.4", "volume 1 0.8"}));
+  EXPECT_EQ(out.calls, (std::vector<std::string>{"play 1 music.ogg 0.5", "play 2 click.ogg 1", "volume 1 0.25",
+                                                 "stop 1", "stop 2", "play 1 music.ogg 0.4", "volume 1 0.8"}));
   a.set_out(nullptr);
 }
 

@@ -7,10 +7,10 @@
 
 #include <ostream>
 
+#include "level_test_support.h"
 #include "levels/store/store.h"
 #include "levels/store/store_drag1.h"
 #include "shell/GameManager.h"
-#include "level_test_support.h"
 
 using eng::Object;
 
@@ -51,14 +51,10 @@ TEST_P(StoreTargetBounds, CountOnlyStrictlyInside) {
   store_drag1& d = s.tool_at(c.object, c.x, c.y);
   const std::string name = c.object;
   bool hit = false;
-  if (name == "screwdriver")
-    hit = !*flags[c.nut - 1];  // its open step lowered the flag
-  else if (name == "towel")
-    hit = d.alpha < 1;
-  else if (name == "windowtowel")
-    hit = d.beta < 1 || d.gema < 1;
-  else if (name == "shower")
-    hit = d.water1 < 1 || d.water2 < 1;
+  if (name == "screwdriver") hit = !*flags[c.nut - 1];  // its open step lowered the flag
+  else if (name == "towel") hit = d.alpha < 1;
+  else if (name == "windowtowel") hit = d.beta < 1 || d.gema < 1;
+  else if (name == "shower") hit = d.water1 < 1 || d.water2 < 1;
   else  // an item is taken over by its fit step, which takes its tool away
     hit = s.at(c.object).get<store_drag1>() == nullptr;
   EXPECT_EQ(hit, c.hit) << name << " at " << c.x << ", " << c.y;
@@ -85,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the wardrobe: the two rails and the two sides' shelves
         BoundCase{"suit1", -0.38f, 1.0f, false}, BoundCase{"suit1", 0.8299f, 1.9099f, true},
         BoundCase{"suitw2", 2.06f, 1.0f, false}, BoundCase{"suitw2", 3.0899f, 0.6401f, true},
-        BoundCase{"suitw2", 0.2f, 1.2f, false},
-        BoundCase{"shoesw", 0.0f, -1.56f, false}, BoundCase{"pink", 0.8899f, -0.2201f, true},
-        BoundCase{"shoesb", 3.19f, -0.5f, false}, BoundCase{"brown", 2.0201f, -1.2399f, true},
-        BoundCase{"pink", 2.5f, -0.7f, false}, BoundCase{"brown", 0.3f, -0.7f, false},
+        BoundCase{"suitw2", 0.2f, 1.2f, false}, BoundCase{"shoesw", 0.0f, -1.56f, false},
+        BoundCase{"pink", 0.8899f, -0.2201f, true}, BoundCase{"shoesb", 3.19f, -0.5f, false},
+        BoundCase{"brown", 2.0201f, -1.2399f, true}, BoundCase{"pink", 2.5f, -0.7f, false},
+        BoundCase{"brown", 0.3f, -0.7f, false},
         // the four nuts, each only while its flag is up
         BoundCase{"screwdriver", -3.01f, 2.5f, false, 1}, BoundCase{"screwdriver", -1.8301f, 3.1999f, true, 1},
         BoundCase{"screwdriver", 2.08f, 2.6f, false, 2}, BoundCase{"screwdriver", 3.2699f, 2.1501f, true, 2},
@@ -100,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the window's halves: x -2.47..-0.48 and 0.18..2.39, y -1.94 / -1.44 .. 2.03
         BoundCase{"windowtowel", -0.48f, 0.0f, false}, BoundCase{"windowtowel", -2.4699f, -1.9399f, true},
         BoundCase{"windowtowel", 1.0f, -1.44f, false}, BoundCase{"windowtowel", 2.3899f, 2.0299f, true},
-        BoundCase{"windowtowel", -0.2f, 0.5f, false},
-        BoundCase{"shower", 0.18f, 0.0f, false}, BoundCase{"shower", 0.1801f, -1.4399f, true},
-        BoundCase{"shower", -1.0f, 2.03f, false}, BoundCase{"shower", -0.4801f, 2.0299f, true}));
+        BoundCase{"windowtowel", -0.2f, 0.5f, false}, BoundCase{"shower", 0.18f, 0.0f, false},
+        BoundCase{"shower", 0.1801f, -1.4399f, true}, BoundCase{"shower", -1.0f, 2.03f, false},
+        BoundCase{"shower", -0.4801f, 2.0299f, true}));
 
 // The screwdriver on the wrong nut does nothing: the nuts are opened strictly in order.
 TEST(StoreScrewdriver, TheNextNutDoesNothingWhileTheFlagOfAnotherIsUp) {

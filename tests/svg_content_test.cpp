@@ -65,7 +65,8 @@ TEST(CheckContent, DrawsEverySvgOnceAndRefusesCutAndCostlyOnes) {
   fs::remove_all(root);
   fs::create_directories(root / "scenes");
   fs::create_directories(root / "assets/sprites/room");
-  std::ofstream(root / "scenes/main menu.json") << R"({"name": "main menu", "objects": [{"name": "cup", "sprite": {"image": "room/good.svg"}}]})";
+  std::ofstream(root / "scenes/main menu.json")
+      << R"({"name": "main menu", "objects": [{"name": "cup", "sprite": {"image": "room/good.svg"}}]})";
   std::ofstream(root / "assets/sprites/room/good.svg") << kGood;
   std::ofstream(root / "assets/sprites/room/cut.svg") << kGood.substr(0, kGood.find("<path"));
   std::ofstream(root / "assets/sprites/room/busy.svg") << busy(25000);

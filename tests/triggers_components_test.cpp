@@ -74,10 +74,8 @@ struct Bench {
     o.sprite = eng::Sprite{};
     eng::Collider c;
     c.trigger = true;
-    if (two_d)
-      o.add_box2d(c);
-    else
-      o.add_box(c);
+    if (two_d) o.add_box2d(c);
+    else o.add_box(c);
     return o;
   }
   Object& dirt(const std::string& tag, Vec2 at = {0, 0}) {
@@ -91,10 +89,8 @@ struct Bench {
     eng::Collider c;
     c.size = {0.5f, 0.5f};
     c.tag = tag;
-    if (two_d)
-      o.add_box2d(c);
-    else
-      o.add_box(c);
+    if (two_d) o.add_box2d(c);
+    else o.add_box(c);
     return o;
   }
   // A tool picked up where it lies (3 units to the right) and held still at `to`.
@@ -289,10 +285,10 @@ TEST(Carpet_cleaning, FadesUnderItsToolWithoutEnd) {
 
 struct RubSoundCase {
   const char* component;
-  const char* tag;     // the collider that stays
-  bool before;         // the rub sound was playing
-  bool after;          // it plays after the stay
-  const char* log;     // a log line the stay writes, or null
+  const char* tag;  // the collider that stays
+  bool before;      // the rub sound was playing
+  bool after;       // it plays after the stay
+  const char* log;  // a log line the stay writes, or null
 };
 
 class RubSound : public testing::TestWithParam<RubSoundCase> {};
@@ -325,15 +321,14 @@ TEST_P(RubSound, FollowsTheToolOnTheDirt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RubSound,
-    testing::Values(RubSoundCase{"floordust", "alpha", false, true, nullptr},
-                    RubSoundCase{"floordust", "alpha", true, true, nullptr},
-                    // any other collider on the patch stops it, even while the sponge is there too
-                    RubSoundCase{"floordust", "water", true, false, nullptr},
-                    RubSoundCase{"sound", "alpha", false, true, "Sound trigger for dust"},
-                    RubSoundCase{"sound", "alpha", true, true, "Sound trigger for dust"},
-                    RubSoundCase{"sound", "water", true, true, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Table, RubSound,
+                         testing::Values(RubSoundCase{"floordust", "alpha", false, true, nullptr},
+                                         RubSoundCase{"floordust", "alpha", true, true, nullptr},
+                                         // any other collider on the patch stops it, even while the sponge is there too
+                                         RubSoundCase{"floordust", "water", true, false, nullptr},
+                                         RubSoundCase{"sound", "alpha", false, true, "Sound trigger for dust"},
+                                         RubSoundCase{"sound", "alpha", true, true, "Sound trigger for dust"},
+                                         RubSoundCase{"sound", "water", true, true, nullptr}));
 
 // floordust: the sponge's next stay after another collider's starts the sound again; leaving
 // does nothing. sound: leaving stops it.
@@ -359,9 +354,9 @@ TEST(RubSound, LeavingStopsItForSoundOnly) {
 // --- destroygerm ---
 
 struct GermCase {
-  float start;           // germcount when the spray starts
-  int germs;             // germs sprayed, one after another
-  int showbrush_after;   // the germ whose removal moves the bathroom on (0: none)
+  float start;          // germcount when the spray starts
+  int germs;            // germs sprayed, one after another
+  int showbrush_after;  // the germ whose removal moves the bathroom on (0: none)
 };
 
 class DestroyGerm : public testing::TestWithParam<GermCase> {};
@@ -418,8 +413,8 @@ TEST(DestroyGerm, OtherCollidersAreOnlyLoggedAndAGermCountsOnce) {
 
 struct CrackCase {
   const char* crack;
-  std::vector<int> bursts;         // crackParticle numbers started
-  std::vector<std::string> logs;   // lines after the two "Trigger" lines
+  std::vector<int> bursts;        // crackParticle numbers started
+  std::vector<std::string> logs;  // lines after the two "Trigger" lines
 };
 
 class GlassBin : public testing::TestWithParam<CrackCase> {};
@@ -453,15 +448,15 @@ TEST_P(GlassBin, TakesInTheCrackAndStartsItsBursts) {
   EXPECT_EQ(got, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cracks, GlassBin,
-    testing::Values(CrackCase{"crack1", {1, 2}, {"crack1*******"}}, CrackCase{"crack2", {3, 4, 5}, {"crack2"}},
-                    CrackCase{"crack3", {6}, {}}, CrackCase{"crack4", {7, 8}, {}}, CrackCase{"crack5", {9}, {}},
-                    CrackCase{"crack6", {10, 11, 12}, {}}, CrackCase{"crack7", {13, 14}, {}},
-                    CrackCase{"crack8", {15}, {}}, CrackCase{"crack9", {16}, {}},
-                    CrackCase{"crack10", {17, 18}, {}}, CrackCase{"crack11", {19, 20}, {}},
-                    CrackCase{"shard", {}, {}}),
-    [](const auto& p) { return std::string(p.param.crack); });
+INSTANTIATE_TEST_SUITE_P(Cracks, GlassBin,
+                         testing::Values(CrackCase{"crack1", {1, 2}, {"crack1*******"}},
+                                         CrackCase{"crack2", {3, 4, 5}, {"crack2"}}, CrackCase{"crack3", {6}, {}},
+                                         CrackCase{"crack4", {7, 8}, {}}, CrackCase{"crack5", {9}, {}},
+                                         CrackCase{"crack6", {10, 11, 12}, {}}, CrackCase{"crack7", {13, 14}, {}},
+                                         CrackCase{"crack8", {15}, {}}, CrackCase{"crack9", {16}, {}},
+                                         CrackCase{"crack10", {17, 18}, {}}, CrackCase{"crack11", {19, 20}, {}},
+                                         CrackCase{"shard", {}, {}}),
+                         [](const auto& p) { return std::string(p.param.crack); });
 
 // A second "crack3" while its burst still sparkles does not start it again.
 TEST(GlassBin, ABurstStillSparklingIsNotRestarted) {

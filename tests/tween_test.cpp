@@ -84,7 +84,7 @@ TEST_F(TweenTest, EachKindDrivesItsOwnTransform) {
   tweens.scale_to(o, {{"x", 4}, {"y", 0.5}, {"time", 0.5}});
   tweens.rotate_to(o, {{"z", 45}, {"time", 0.5}});
   run(0.5f);
-  EXPECT_FLOAT_EQ(o.position().x, 3);               // world position
+  EXPECT_FLOAT_EQ(o.position().x, 3);              // world position
   EXPECT_EQ(o.local_scale(), (Vec3{4, 0.5f, 1}));  // local scale
   EXPECT_FLOAT_EQ(o.euler().z, 45);
 }
@@ -96,11 +96,31 @@ TEST_F(TweenTest, SpeedWinsOverTime) {
     float seconds;  // distance / speed
   };
   const std::vector<Case> cases = {
-      {"move 5 units at 10/s", [&](Object& o) { tweens.move_to(o, {{"x", 3}, {"y", 4}, {"time", 100}, {"speed", 10}}); }, 0.5f},
-      {"move before time", [&](Object& o) { tweens.move_to(o, {{"speed", 10}, {"time", 100}, {"x", 3}, {"y", 4}}); }, 0.5f},
-      {"scale 1 -> 3 at 1/s", [&](Object& o) { tweens.scale_to(o, {{"x", 3}, {"speed", 1}}); }, 2.0f},
-      {"rotate 90 degrees at 45/s", [&](Object& o) { tweens.rotate_to(o, {{"z", 90}, {"speed", 45}}); }, 2.0f},
-      {"rotate the near way: 270 is 90 off", [&](Object& o) { tweens.rotate_to(o, {{"z", 270}, {"speed", 45}}); }, 2.0f},
+      {"move 5 units at 10/s",
+       [&](Object& o) {
+         tweens.move_to(o, {{"x", 3}, {"y", 4}, {"time", 100}, {"speed", 10}});
+       },
+       0.5f},
+      {"move before time",
+       [&](Object& o) {
+         tweens.move_to(o, {{"speed", 10}, {"time", 100}, {"x", 3}, {"y", 4}});
+       },
+       0.5f},
+      {"scale 1 -> 3 at 1/s",
+       [&](Object& o) {
+         tweens.scale_to(o, {{"x", 3}, {"speed", 1}});
+       },
+       2.0f},
+      {"rotate 90 degrees at 45/s",
+       [&](Object& o) {
+         tweens.rotate_to(o, {{"z", 90}, {"speed", 45}});
+       },
+       2.0f},
+      {"rotate the near way: 270 is 90 off",
+       [&](Object& o) {
+         tweens.rotate_to(o, {{"z", 270}, {"speed", 45}});
+       },
+       2.0f},
   };
   for (const Case& c : cases) {
     Object& o = make(c.what);
@@ -151,8 +171,8 @@ TEST_F(TweenTest, LoopTypesOverSeveralCycles) {
   for (const Case& c : cases) {
     calls.clear();
     Object& o = make(c.loop);
-    tweens.move_to(o, {{"x", 8}, {"easetype", "linear"}, {"looptype", c.loop}, {"oncomplete", "never"},
-                       {"oncompletetarget", &o}});
+    tweens.move_to(
+        o, {{"x", 8}, {"easetype", "linear"}, {"looptype", c.loop}, {"oncomplete", "never"}, {"oncompletetarget", &o}});
     for (size_t i = 0; i < c.xs.size(); ++i) {
       tweens.update(0.25f);
       EXPECT_FLOAT_EQ(o.position().x, c.xs[i]) << c.loop << " step " << i;
@@ -186,10 +206,12 @@ TEST_F(TweenTest, AHugeFrameAdvancesALoopByOneCycleAtMost) {
 }
 
 TEST_F(TweenTest, RotateAboutZTurnsTheNearWayByOneTurnAtMost) {
-  struct Case { float start, target, end; };
+  struct Case {
+    float start, target, end;
+  };
   const Case cases[] = {
-      {0, 270, -90}, {0, -1080, -720}, {0, 180, 180}, {0, -180, -180}, {0, 90, 90},
-      {10, 200, -160}, {350, 10, 370}, {90, -100, 260}, {0, 540, 180}, {720, 0, 360},
+      {0, 270, -90},   {0, -1080, -720}, {0, 180, 180},   {0, -180, -180}, {0, 90, 90},
+      {10, 200, -160}, {350, 10, 370},   {90, -100, 260}, {0, 540, 180},   {720, 0, 360},
   };
   for (const Case& c : cases) {
     Object& o = make("wheel");
@@ -250,9 +272,11 @@ TEST_F(TweenTest, AnEqualRequestIsDroppedAndTheOlderGoesOn) {
   Object& o = make("box");
   Object& other = make("other");
   // Equal after case-normalising keys, with numbers of other types and the same completion.
-  tweens.move_to(o, {{"x", 10}, {"time", 1}, {"easetype", "linear"}, {"oncomplete", "done"}, {"oncompletetarget", &other}});
+  tweens.move_to(
+      o, {{"x", 10}, {"time", 1}, {"easetype", "linear"}, {"oncomplete", "done"}, {"oncompletetarget", &other}});
   run(0.5f);
-  tweens.move_to(o, {{"X", 10.0}, {"Time", 1.0f}, {"EASETYPE", "linear"}, {"onComplete", "done"}, {"oncompleteTarget", &other}});
+  tweens.move_to(
+      o, {{"X", 10.0}, {"Time", 1.0f}, {"EASETYPE", "linear"}, {"onComplete", "done"}, {"oncompleteTarget", &other}});
   tweens.update(0.125f);
   EXPECT_EQ(tweens.count(), 1u);
   EXPECT_FLOAT_EQ(o.position().x, 6.25f);
@@ -380,7 +404,8 @@ TEST_F(TweenTest, ACompletionMaySubmitAndDestroy) {
   Object& b = make("b");
   on_call = [&](const std::string& method) {
     if (method != "first") return;
-    tweens.move_to(a, {{"x", -4}, {"time", 0.5}, {"easetype", "linear"}, {"oncomplete", "second"}, {"oncompletetarget", &a}});
+    tweens.move_to(
+        a, {{"x", -4}, {"time", 0.5}, {"easetype", "linear"}, {"oncomplete", "second"}, {"oncompletetarget", &a}});
     world.destroy(b);
   };
   tweens.move_to(a, {{"x", 4}, {"time", 0.5}, {"oncomplete", "first"}, {"oncompletetarget", &a}});
@@ -458,8 +483,13 @@ TEST_F(TweenTest, AChildOfAMovingParentReachesItsWorldTarget) {
 TEST_F(TweenTest, KeysAreReadCaseInsensitively) {
   Object& o = make("box");
   Object& t = make("target");
-  tweens.move_to(o, {{"X", 8}, {"TIME", 2}, {"Delay", 0.5}, {"EaseType", "LINEAR"}, {"LoopType", "PINGPONG"},
-                     {"OnComplete", "x"}, {"OnCompleteTarget", &t}});
+  tweens.move_to(o, {{"X", 8},
+                     {"TIME", 2},
+                     {"Delay", 0.5},
+                     {"EaseType", "LINEAR"},
+                     {"LoopType", "PINGPONG"},
+                     {"OnComplete", "x"},
+                     {"OnCompleteTarget", &t}});
   run(1.5f);
   EXPECT_FLOAT_EQ(o.position().x, 4);
   run(1.5f);
@@ -489,8 +519,8 @@ TEST_F(TweenTest, BadArgumentsAreLoggedAndIgnored) {
   struct Case {
     const char* what;
     TweenArgs args;
-    std::string key;   // the error line names it
-    float x_at_half;   // after 0.5 s of a 1 s move to 8
+    std::string key;  // the error line names it
+    float x_at_half;  // after 0.5 s of a 1 s move to 8
   };
   const float expo = eng::ease(Ease::OutExpo, 0, 8, 0.5f);
   const std::vector<Case> cases = {

@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
     SDL_SetRenderDrawColor(r, 250, 240, 220, 255);
     SDL_RenderClear(r);
     for (long q = 0; q < quads; ++q) {
-      const SDL_FRect dst{static_cast<float>((q * 37) % std::max(1, ow)), static_cast<float>((q * 23) % std::max(1, oh)),
-                          static_cast<float>(quad_px), static_cast<float>(quad_px)};
+      const SDL_FRect dst{static_cast<float>((q * 37) % std::max(1, ow)),
+                          static_cast<float>((q * 23) % std::max(1, oh)), static_cast<float>(quad_px),
+                          static_cast<float>(quad_px)};
       SDL_RenderCopyF(r, tex, nullptr, &dst);
     }
     SDL_RenderPresent(r);

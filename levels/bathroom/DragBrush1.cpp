@@ -60,10 +60,8 @@ void DragBrush1::on_press() {
 void DragBrush1::reach_targets() {
   const eng::Vec3 at = object().position();
   const std::string& n = object().name();
-  if (n == "spunch")
-    sponge(at);
-  else if (n == "floorshower")
-    floor_shower(at);
+  if (n == "spunch") sponge(at);
+  else if (n == "floorshower") floor_shower(at);
 }
 
 void DragBrush1::sponge(eng::Vec3 at) {

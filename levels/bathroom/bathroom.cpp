@@ -54,10 +54,8 @@ void bathroom::move(const char* name, float x, float y, float time, float delay,
     args.push_back({"oncomplete", then});
     args.push_back({"oncompletetarget", &object()});
   }
-  if (until_taken)
-    engine().tweens().bring_in(*o, args);
-  else
-    engine().tweens().move_to(*o, args);
+  if (until_taken) engine().tweens().bring_in(*o, args);
+  else engine().tweens().move_to(*o, args);
 }
 
 void bathroom::turn(const char* name, float z, float time, const char* then) {

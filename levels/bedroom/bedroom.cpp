@@ -49,10 +49,8 @@ void bedroom::move(const char* name, float x, float y, float delay, const char* 
     args.push_back({"oncomplete", then});
     args.push_back({"oncompletetarget", &object()});
   }
-  if (until_taken)
-    engine().tweens().bring_in(*o, args);
-  else
-    engine().tweens().move_to(*o, args);
+  if (until_taken) engine().tweens().bring_in(*o, args);
+  else engine().tweens().move_to(*o, args);
 }
 
 namespace {
@@ -224,8 +222,8 @@ void bedroom::hammer_left() {
   move("hammer", -0.82f, 0.745013f);
   if (eng::Object* h = need(engine(), "hammer")) {
     // Both a time and a speed: the speed decides how long a swing takes.
-    engine().tweens().rotate_to(*h, {{"z", 40}, {"speed", 60}, {"time", 2}, {"easetype", "easeInBounce"},
-                                     {"looptype", "pingPong"}});
+    engine().tweens().rotate_to(
+        *h, {{"z", 40}, {"speed", 60}, {"time", 2}, {"easetype", "easeInBounce"}, {"looptype", "pingPong"}});
   }
   invoke("otherside", 4);
 }
@@ -234,16 +232,19 @@ void bedroom::otherside() {
   mech::stop_sound(engine(), "hammersound");
   move("hammer", 1.215586f, 0.5872443f);
   if (eng::Object* h = need(engine(), "hammer")) {
-    engine().tweens().rotate_to(*h, {{"y", 180}, {"time", 1}, {"easetype", "easeInBounce"},
-                                     {"oncomplete", "hammer_Right"}, {"oncompletetarget", &object()}});
+    engine().tweens().rotate_to(*h, {{"y", 180},
+                                     {"time", 1},
+                                     {"easetype", "easeInBounce"},
+                                     {"oncomplete", "hammer_Right"},
+                                     {"oncompletetarget", &object()}});
   }
 }
 
 void bedroom::hammer_Right() {
   mech::play_sound(engine(), "hammersound");
   if (eng::Object* h = need(engine(), "hammer")) {
-    engine().tweens().rotate_to(*h, {{"z", 60}, {"speed", 60}, {"time", 2}, {"easetype", "easeInBounce"},
-                                     {"looptype", "pingPong"}});
+    engine().tweens().rotate_to(
+        *h, {{"z", 60}, {"speed", 60}, {"time", 2}, {"easetype", "easeInBounce"}, {"looptype", "pingPong"}});
   }
   invoke("Cmplete_level", 4);
 }
@@ -266,10 +267,8 @@ void bedroom::next_level() {
   GameManager::Instance().chair_count = 1.0f;
   // The room is done: the kitchen is unlocked now, so closing the game on this last screen keeps it.
   unlock_room(engine().prefs(), PrefKeys::level2_saves);
-  if (engine().prefs().get_int(PrefKeys::rated) != 0)
-    mech::set_button(engine(), "next_level", true);
-  else
-    showRateUs();
+  if (engine().prefs().get_int(PrefKeys::rated) != 0) mech::set_button(engine(), "next_level", true);
+  else showRateUs();
   if (ads()) ads()->ShowInterstitialInGame();
 }
 

@@ -108,20 +108,17 @@ void drag::on_press() {
 void drag::reach_targets() {
   const eng::Vec3 at = object().position();
   const std::string& n = object().name();
-  if (n == "vacume")
-    vacuum(at);
-  else if (n == "towel")
-    towel(at);
-  else if (is_cosmetic(n))
-    put_on_shelf(at);
-  else if (is_chair_part(n))
-    fit_chair_part(at);
+  if (n == "vacume") vacuum(at);
+  else if (n == "towel") towel(at);
+  else if (is_cosmetic(n)) put_on_shelf(at);
+  else if (is_chair_part(n)) fit_chair_part(at);
 }
 
 void drag::vacuum(eng::Vec3 at) {
   mech::keep_playing(engine(), "vacumesound");
-  const mech::DirtSpot spots[] = {
-      {kCarpetPatch1, &alpha, "carpet_dust1"}, {kCarpetPatch2, &beta, "carpet_dust2"}, {kCarpetPatch3, &gema, "carpet_dust3"}};
+  const mech::DirtSpot spots[] = {{kCarpetPatch1, &alpha, "carpet_dust1"},
+                                  {kCarpetPatch2, &beta, "carpet_dust2"},
+                                  {kCarpetPatch3, &gema, "carpet_dust3"}};
   if (mech::fade_spots(engine(), at, spots, kVacuumStep) && mech::all_gone(spots)) {
     engine().send(kLevel, "hide_dust");
     mech::stop_sound(engine(), "vacumesound");

@@ -241,8 +241,8 @@ void kitchen::pipe_repairing() {
 void kitchen::swing_hammer() {
   if (eng::Object* h = need(engine(), "hammer")) {
     // Both a time and a speed: the speed decides how long a swing takes (40 degrees in 0.27 s).
-    engine().tweens().rotate_to(*h, {{"z", 40}, {"time", 1}, {"speed", 150}, {"easetype", "easeInBounce"},
-                                     {"looptype", "pingPong"}});
+    engine().tweens().rotate_to(
+        *h, {{"z", 40}, {"time", 1}, {"speed", 150}, {"easetype", "easeInBounce"}, {"looptype", "pingPong"}});
   }
 }
 

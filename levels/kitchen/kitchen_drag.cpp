@@ -31,8 +31,8 @@ constexpr mech::Region kBasketWide{2.39f, 4.54f, -2.98f, -1.38f};
 constexpr mech::Region kPipe{-0.63f, 1.01f, -0.63f, 0.95f};  // where the hammer knocks
 constexpr mech::Region kSink{-2.98f, -0.18f, -1.86f, -0.21f};
 
-constexpr float kRubFade = 0.003f;     // mud taken away per frame of rubbing with the sponge
-constexpr float kHalfClean = 0.5f;     // below this the sponge takes over from the water
+constexpr float kRubFade = 0.003f;               // mud taken away per frame of rubbing with the sponge
+constexpr float kHalfClean = 0.5f;               // below this the sponge takes over from the water
 constexpr eng::Vec2 kInTheSink{-1.02f, -1.31f};  // where a dish waits for the sponge
 
 using Step = void (kitchen::*)();
@@ -177,16 +177,11 @@ void kitchen_drag::reach_targets() {
     knock(hammer_head(object()));
     return;
   }
-  if (row_named(n, kBottles))
-    put_on_shelf(at);
-  else if (row_named(n, kDishSet))
-    put_in_basket(at);
-  else if (row_named(n, kPipePieces))
-    fit_pipe(at);
-  else if (kitchen_level::dirty_dish(n))
-    wash(at);
-  else if (n == "spunch")
-    rub(at);
+  if (row_named(n, kBottles)) put_on_shelf(at);
+  else if (row_named(n, kDishSet)) put_in_basket(at);
+  else if (row_named(n, kPipePieces)) fit_pipe(at);
+  else if (kitchen_level::dirty_dish(n)) wash(at);
+  else if (n == "spunch") rub(at);
 }
 
 void kitchen_drag::put_on_shelf(eng::Vec3 at) {

@@ -131,16 +131,11 @@ void store_drag1::on_press() {
 void store_drag1::reach_targets() {
   const eng::Vec3 at = object().position();
   const std::string& n = object().name();
-  if (n == "screwdriver")
-    screwdriver(at);
-  else if (n == "towel")
-    towel(at);
-  else if (n == "windowtowel")
-    windowtowel(at);
-  else if (n == "shower")
-    shower(at);
-  else
-    drop(at);
+  if (n == "screwdriver") screwdriver(at);
+  else if (n == "towel") towel(at);
+  else if (n == "windowtowel") windowtowel(at);
+  else if (n == "shower") shower(at);
+  else drop(at);
 }
 
 void store_drag1::drop(eng::Vec3 at) {
@@ -210,13 +205,18 @@ void store_drag1::on_release() {
     mech::snap_home(object(), h.at);
     if (h.order) mech::set_order(object(), *h.order);
     switch (h.also) {
-      case OnRelease::HideArrow: mech::set_white(engine(), "arrow", 0); break;
-      case OnRelease::StopRub: mech::stop_sound(engine(), "rubsound"); break;
+      case OnRelease::HideArrow:
+        mech::set_white(engine(), "arrow", 0);
+        break;
+      case OnRelease::StopRub:
+        mech::stop_sound(engine(), "rubsound");
+        break;
       case OnRelease::StopShower:
         mech::stop_particles(engine(), "partical");
         mech::stop_sound(engine(), "showersound");
         break;
-      case OnRelease::Nothing: break;
+      case OnRelease::Nothing:
+        break;
     }
     break;
   }

@@ -68,7 +68,8 @@ bool contact_sheet(const std::string& sprites_dir, const std::string& png_path, 
 
   const int n = static_cast<int>(files.size());
   const int cols = std::min(n, 8), rows = (n + cols - 1) / cols;
-  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, cols * kCellW, kHeader + rows * kCellH, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* sheet =
+      SDL_CreateRGBSurfaceWithFormat(0, cols * kCellW, kHeader + rows * kCellH, 32, SDL_PIXELFORMAT_RGBA32);
   if (!sheet) {
     error = std::string("cannot make the sheet: ") + SDL_GetError();
     return false;

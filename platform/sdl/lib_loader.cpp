@@ -48,7 +48,7 @@ Loaded<Api> load(std::initializer_list<const char*> names, Fill fill) {
   return out;
 }
 
-#define TIDY_LIB_FIND(f)                                                  \
+#define TIDY_LIB_FIND(f) \
   if (!(api.f = reinterpret_cast<decltype(api.f)>(SDL_LoadFunction(lib, #f)))) return #f;
 
 }  // namespace

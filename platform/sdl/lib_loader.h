@@ -14,6 +14,7 @@
 
 namespace sdl {
 
+// clang-format off
 #define TIDY_MIXER_FUNCTIONS(X)                                                                          \
   X(Mix_Init) X(Mix_Quit) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_LoadWAV)    \
   X(Mix_FreeChunk) X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayChannel) X(Mix_PlayMusic) X(Mix_Playing) \
@@ -24,6 +25,7 @@ namespace sdl {
 #define TIDY_TTF_FUNCTIONS(X)                                                                            \
   X(TTF_Init) X(TTF_Quit) X(TTF_OpenFont) X(TTF_CloseFont) X(TTF_SetFontSize) X(TTF_SetFontStyle)      \
   X(TTF_SetFontWrappedAlign) X(TTF_RenderUTF8_Blended) X(TTF_RenderUTF8_Blended_Wrapped)
+// clang-format on
 
 #define TIDY_LIB_SLOT(f) decltype(&::f) f = nullptr;
 struct MixerApi {

@@ -66,10 +66,18 @@ void MixerAudio::open_device() {
   calls.swap(pending_);
   for (const Pending& c : calls) {
     switch (c.kind) {
-      case Pending::Play: play(c.key, c.path, c.volume, c.loop, c.music); break;
-      case Pending::Stop: stop(c.key); break;
-      case Pending::Volume: set_volume(c.key, c.volume); break;
-      case Pending::Pause: set_paused(c.loop); break;
+      case Pending::Play:
+        play(c.key, c.path, c.volume, c.loop, c.music);
+        break;
+      case Pending::Stop:
+        stop(c.key);
+        break;
+      case Pending::Volume:
+        set_volume(c.key, c.volume);
+        break;
+      case Pending::Pause:
+        set_paused(c.loop);
+        break;
     }
   }
 }

@@ -18,8 +18,8 @@
 // - A file that cannot be decoded is reported once; a missing or unreadable one is not reported
 //   here, the engine's audio system already does that when the clip is first played.
 #pragma once
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,7 +73,7 @@ class MixerAudio : public eng::AudioOut {
   };
 
   eng::Log& log_;
-  const MixerApi* mix_ = nullptr;  // SDL_mixer, opened with the device
+  const MixerApi* mix_ = nullptr;     // SDL_mixer, opened with the device
   std::unique_ptr<Limiter> limiter_;  // on the mix, in the audio thread (limiter.h)
   int mix_channels_ = 2;
   bool tried_ = false;  // the device has been opened, or found missing

@@ -52,7 +52,8 @@ bool write_rows(Writer& w, const SDL_Surface* rgba) {
   png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(w.png, w.info);
   const auto* px = static_cast<const png_byte*>(rgba->pixels);
-  for (int y = 0; y < rgba->h; ++y) png_write_row(w.png, px + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch));
+  for (int y = 0; y < rgba->h; ++y)
+    png_write_row(w.png, px + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch));
   png_write_end(w.png, w.info);
   return true;
 }

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <set>
+#include <system_error>
 #include <vector>
 
 namespace sdl {
@@ -36,10 +36,10 @@ struct Header {
   uint32_t image_version;  // SDL_image's, as major * 10000 + minor * 100 + patch
   uint64_t key[2];         // hash of the SVG's bytes
   uint64_t svg_bytes;
-  int32_t width;           // the raster width asked for
-  int32_t w, h;            // the surface's size
-  uint32_t pixel_format;   // SDL_PixelFormatEnum, 4 bytes a pixel
-  uint64_t checksum;       // of the rows, tightly packed (before compression)
+  int32_t width;          // the raster width asked for
+  int32_t w, h;           // the surface's size
+  uint32_t pixel_format;  // SDL_PixelFormatEnum, 4 bytes a pixel
+  uint64_t checksum;      // of the rows, tightly packed (before compression)
 };
 static_assert(sizeof(Header) == 64);
 
@@ -252,7 +252,8 @@ bool RasterCache::store(std::string_view svg, int width, const SDL_Surface* s) {
   if (static_cast<size_t>(s->pitch) != row) {
     rows.resize(bytes);
     for (int y = 0; y < s->h; ++y)
-      std::memcpy(rows.data() + static_cast<size_t>(y) * row, px + static_cast<size_t>(y) * static_cast<size_t>(s->pitch), row);
+      std::memcpy(rows.data() + static_cast<size_t>(y) * row,
+                  px + static_cast<size_t>(y) * static_cast<size_t>(s->pitch), row);
     px = rows.data();
   }
   h.checksum = hash64(px, bytes, 1);
@@ -336,7 +337,8 @@ void RasterCache::trim() {
       if (std::chrono::duration<double>(now - time).count() > kStaleTempSeconds && fs::remove(p, e2)) ++stats_.removed;
       continue;
     }
-    if (name.size() <= std::strlen(kSuffix) || name.compare(name.size() - std::strlen(kSuffix), std::string::npos, kSuffix) != 0)
+    if (name.size() <= std::strlen(kSuffix) ||
+        name.compare(name.size() - std::strlen(kSuffix), std::string::npos, kSuffix) != 0)
       continue;
     const uint64_t size = it->file_size(e2);
     if (e2) continue;

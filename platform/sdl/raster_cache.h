@@ -11,8 +11,8 @@
 // - A file that is short, of another key or whose pixels do not match the header's checksum is
 //   ignored; the next store replaces it.
 // - Only the sizes in use stay: storing a size of an SVG removes its other sizes that this process
-//   (through any RasterCache of the folder) has not read or stored (those of another window size), so a warm start finds what it shows
-//   and the folder does not fill with sizes of old window sizes.
+//   (through any RasterCache of the folder) has not read or stored (those of another window size), so a warm start
+//   finds what it shows and the folder does not fill with sizes of old window sizes.
 // - The folder is also kept under a total size: after a store, the files used longest ago go (a
 //   hit refreshes a file's time) until the rest fit.
 // - Thread-safe: sprites may be loaded and stored from worker threads.

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -28,15 +28,15 @@ namespace sdl {
 namespace {
 
 constexpr SDL_Color kBarColour{0x2b, 0x22, 0x33, 0xff};
-constexpr double kEvictAfter = 5.0;       // seconds unused
-constexpr double kWantedFor = 0.25;       // seconds a new size is asked for before it is made
-constexpr double kWantedGap = 0.5;        // a longer pause starts the count again
-constexpr float kImageSlack = 1.42f;      // a cached size up to this much larger is used as is
+constexpr double kEvictAfter = 5.0;   // seconds unused
+constexpr double kWantedFor = 0.25;   // seconds a new size is asked for before it is made
+constexpr double kWantedGap = 0.5;    // a longer pause starts the count again
+constexpr float kImageSlack = 1.42f;  // a cached size up to this much larger is used as is
 constexpr int kMaxRaster = 4096;
 constexpr int kMaxTextPx = 512;
 [[maybe_unused]] constexpr unsigned kMaxRasterThreads = 8;
 [[maybe_unused]] constexpr unsigned kBackgroundThreads = 2;  // rasterising while the game runs on
-constexpr double kUploadBudget = 0.003;  // seconds a frame of finished rasters made textures
+constexpr double kUploadBudget = 0.003;                      // seconds a frame of finished rasters made textures
 constexpr float kCullMargin = 2;  // pixels: linear filtering reaches a little past the rectangle
 // Bounds of a text in ems, known before the font is opened: no DejaVu glyph is wider than 1.5 em
 // for each byte of its UTF-8 code, nor a line taller than 1.5 em.
@@ -60,7 +60,6 @@ bool ends_with(const std::string& s, const char* suffix) {
   return true;
 }
 
-
 }  // namespace
 
 std::string default_font_dir() {
@@ -78,7 +77,6 @@ std::string default_font_dir() {
     if (std::filesystem::exists(d + "/DejaVuSans.ttf", ec)) return d;
   return dirs.back();
 }
-
 
 int Renderer::raster_size(float pixels) {
   const float l = std::clamp(pixels, 1.0f, static_cast<float>(kMaxRaster));
@@ -202,7 +200,8 @@ void Renderer::free_tex(Tex& t) {
 size_t Renderer::cached_textures() const {
   size_t n = 0;
   auto made = [](const Sized& set) {
-    return static_cast<size_t>(std::count_if(set.sizes.begin(), set.sizes.end(), [](const auto& kv) { return kv.second.tex; }));
+    return static_cast<size_t>(
+        std::count_if(set.sizes.begin(), set.sizes.end(), [](const auto& kv) { return kv.second.tex; }));
   };
   for (const auto& [name, img] : images_) n += (img.png_tex.tex ? 1 : 0) + made(img.svg_sizes);
   for (const auto& [k, set] : texts_) n += made(set);
@@ -490,7 +489,9 @@ const Renderer::Tex* Renderer::image_texture(eng::Log& log, const std::string& r
         requests_.push_back({image, &img->svg, width, {}});
         return Tex{};
       },
-      [&](int width) { deferred_.push_back({false, image, width, false}); },
+      [&](int width) {
+        deferred_.push_back({false, image, width, false});
+      },
       [&](int width) {
         img->svg_sizes.pending.insert(width);
         img->svg_sizes.wanted.erase(width);
@@ -538,7 +539,8 @@ void Renderer::take_background_rasters(eng::Log& log, const std::string& root) {
   size_t i = 0;
   for (; i < done.size(); ++i) {
     // At least one a frame, so a slow upload still gets through.
-    if (i > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= kUploadBudget) break;
+    if (i > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= kUploadBudget)
+      break;
     Workers::Done& d = done[i];
     auto it = images_.find(d.image);
     if (it == images_.end() || it->second.broken) continue;  // evicted meanwhile
@@ -587,7 +589,8 @@ void Renderer::make_deferred(eng::Engine& e) {
     if (!set) continue;
     auto t = set->sizes.find(d.size);
     if (t == set->sizes.end() || !t->second.deferred) continue;  // made meanwhile for something shown
-    Tex made = d.text ? make_text(e.log(), d.key, d.size, d.bold) : make_svg(e.log(), e.config().root, d.key, *img, d.size);
+    Tex made =
+        d.text ? make_text(e.log(), d.key, d.size, d.bold) : make_svg(e.log(), e.config().root, d.key, *img, d.size);
     if (!made.tex) {
       set->sizes.erase(t);
       continue;
@@ -696,7 +699,8 @@ TTF_Font* Renderer::font(eng::Log& log, bool bold) {
     std::string why;
     ttf_ = ttf_api(&why);
     ttf_ok_ = ttf_ && ttf_->TTF_Init() == 0;
-    if (!ttf_ok_) log.error("fonts cannot be used: " + (ttf_ ? std::string(TTF_GetError()) : why) + "; text is not drawn");
+    if (!ttf_ok_)
+      log.error("fonts cannot be used: " + (ttf_ ? std::string(TTF_GetError()) : why) + "; text is not drawn");
   }
   if (fonts_[i] || font_failed_[i] || !ttf_ok_) return fonts_[i];
   std::string path = font_dir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
@@ -719,7 +723,10 @@ const Renderer::Tex* Renderer::text_texture(eng::Log& log, const std::string& te
   Sized& set = texts_[(bold ? "b\x1f" : "r\x1f") + text];
   return pick(
       set, px, 1.0f, false, reserve, [&](int size) { return make_text(log, text, size, bold); },
-      [&](int size) { deferred_.push_back({true, text, size, bold}); }, [](int) { return false; });
+      [&](int size) {
+        deferred_.push_back({true, text, size, bold});
+      },
+      [](int) { return false; });
 }
 
 Renderer::Tex Renderer::make_text(eng::Log& log, const std::string& text, int size, bool bold) {
@@ -728,8 +735,9 @@ Renderer::Tex Renderer::make_text(eng::Log& log, const std::string& text, int si
   if (!f) return out;
   ttf_->TTF_SetFontSize(f, size);
   const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* s = text.find('\n') == std::string::npos ? ttf_->TTF_RenderUTF8_Blended(f, text.c_str(), white)
-                                                        : ttf_->TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
+  SDL_Surface* s = text.find('\n') == std::string::npos
+                       ? ttf_->TTF_RenderUTF8_Blended(f, text.c_str(), white)
+                       : ttf_->TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
   if (s) {
     out.tex = SDL_CreateTextureFromSurface(sdl_, s);
     out.w = s->w;
@@ -767,10 +775,8 @@ void Renderer::evict(double now) {
       img.loaded = false;  // loaded again when next drawn
     }
     // Broken images stay listed so that they are reported once.
-    if (!img.broken && sizes.empty() && !img.png_tex.tex)
-      it = images_.erase(it);
-    else
-      ++it;
+    if (!img.broken && sizes.empty() && !img.png_tex.tex) it = images_.erase(it);
+    else ++it;
   }
   for (auto it = texts_.begin(); it != texts_.end();) {
     auto& sizes = it->second.sizes;
@@ -832,7 +838,10 @@ void Renderer::draw_sprite(eng::Engine& e, const eng::Object& o) {
   const int cut_y = static_cast<int>(std::lround(fv * static_cast<float>(t->h))) % t->h;
   if (cut_x == 0 && cut_y == 0) return draw_whole(*t, p);
   // The texture from the cut onwards fills the start of the rectangle, the rest follows.
-  struct Span { int src0, src1; float l0, l1; };
+  struct Span {
+    int src0, src1;
+    float l0, l1;
+  };
   auto spans = [](int cut, int size, Span out[2]) {
     const float split = 1.0f - static_cast<float>(cut) / static_cast<float>(size);
     out[0] = {cut, size, 0.0f, split};
@@ -990,7 +999,8 @@ bool Renderer::preload(eng::Engine& e, double budget) {
                     o->tiled->tile.y * ax.sy * ppu, true);
     if (o->emitter) {
       const float side = o->emitter->size * ppu;
-      if (side > 0.01f && wanted(o->emitter->image)) image_texture(e.log(), e.config().root, o->emitter->image, side, side, true);
+      if (side > 0.01f && wanted(o->emitter->image))
+        image_texture(e.log(), e.config().root, o->emitter->image, side, side, true);
     }
   }
   return true;
@@ -1032,8 +1042,7 @@ void Renderer::issue() {
     SDL_SetTextureAlphaMod(q.tex, q.a);
     if (q.turned)
       SDL_RenderCopyExF(sdl_, q.tex, &q.src, &q.dst, q.angle, &q.centre, static_cast<SDL_RendererFlip>(q.flip));
-    else
-      SDL_RenderCopyF(sdl_, q.tex, &q.src, &q.dst);
+    else SDL_RenderCopyF(sdl_, q.tex, &q.src, &q.dst);
   }
   SDL_RenderSetClipRect(sdl_, nullptr);
 }
@@ -1096,10 +1105,18 @@ void Renderer::build(eng::Engine& e) {
   auto run = [&] {
     for (const Item& it : items) {
       switch (it.kind) {
-        case kTiled: draw_tiled(e, *it.obj); break;
-        case kSprite: draw_sprite(e, *it.obj); break;
-        case kParticles: draw_particles(e, *it.obj); break;
-        case kText: draw_text(e, *it.obj); break;
+        case kTiled:
+          draw_tiled(e, *it.obj);
+          break;
+        case kSprite:
+          draw_sprite(e, *it.obj);
+          break;
+        case kParticles:
+          draw_particles(e, *it.obj);
+          break;
+        case kText:
+          draw_text(e, *it.obj);
+          break;
       }
     }
   };

@@ -71,8 +71,12 @@ namespace sdl {
 struct TtfApi;
 
 // Exact comparison of SDL's rectangles and points (for a frame like the last one).
-inline bool operator==(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-inline bool operator==(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+inline bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+inline bool operator==(const SDL_FRect& a, const SDL_FRect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
 inline bool operator==(const SDL_FPoint& a, const SDL_FPoint& b) { return a.x == b.x && a.y == b.y; }
 
 // The folder holding DejaVuSans.ttf: fonts/ beside the executable, then the build's fonts/,
@@ -82,11 +86,11 @@ std::string default_font_dir();
 class Renderer {
  public:
   struct Stats {
-    int draws = 0;         // textured quads drawn in the last frame
-    int culled = 0;        // items off the viewport in the last frame
-    int rasterised = 0;    // SVG rasterisations, PNG loads and text renders so far
-    int evicted = 0;       // textures freed by eviction so far
-    int background = 0;    // of the rasterisations, those made on the workers
+    int draws = 0;       // textured quads drawn in the last frame
+    int culled = 0;      // items off the viewport in the last frame
+    int rasterised = 0;  // SVG rasterisations, PNG loads and text renders so far
+    int evicted = 0;     // textures freed by eviction so far
+    int background = 0;  // of the rasterisations, those made on the workers
   };
 
   // `font_dir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf; empty means the build's fonts/
@@ -142,20 +146,20 @@ class Renderer {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     double last_used = 0;
-    int size = 0;  // the cache key it was made for
+    int size = 0;           // the cache key it was made for
     bool deferred = false;  // not made yet: put off for something hidden (see Deferred)
   };
   // One image or one text string at the sizes made so far, and the sizes asked for but not made.
   struct Sized {
     std::map<int, Tex> sizes;
     std::map<int, std::pair<double, double>> wanted;  // size -> first and last time asked
-    std::set<int> pending;  // sizes being made on the workers
+    std::set<int> pending;                            // sizes being made on the workers
   };
   struct Image {
     bool loaded = false;
     bool broken = false;
     bool png = false;
-    std::string svg;  // file bytes, kept to rasterise new sizes
+    std::string svg;   // file bytes, kept to rasterise new sizes
     float aspect = 1;  // width / height
     Tex png_tex;
     Sized svg_sizes;
@@ -171,10 +175,10 @@ class Renderer {
   };
   // Where an object's unit rectangle lands on screen.
   struct Placement {
-    float px = 0, py = 0;      // screen pixel of the pivot
-    float w = 0, h = 0;        // pixels
+    float px = 0, py = 0;            // screen pixel of the pivot
+    float w = 0, h = 0;              // pixels
     float pivot_x = 0, pivot_y = 0;  // pixels from the rectangle's top-left, flips applied
-    double angle = 0;          // SDL degrees, clockwise on screen
+    double angle = 0;                // SDL degrees, clockwise on screen
     bool flip_h = false, flip_v = false;
   };
   struct Axes {
@@ -218,8 +222,7 @@ class Renderer {
   bool is_hidden(const Placement& p, eng::Color c, float alpha_scale = 1);
   // Draws the part [lx0,lx1]x[ly0,ly1] (fractions of the placed rectangle, top-down, before
   // flips) from `src` of the texture.
-  void draw_piece(SDL_Texture* t, const SDL_Rect& src, float lx0, float ly0, float lx1, float ly1,
-                  const Placement& p);
+  void draw_piece(SDL_Texture* t, const SDL_Rect& src, float lx0, float ly0, float lx1, float ly1, const Placement& p);
   void draw_whole(const Tex& t, const Placement& p) { draw_piece(t.tex, {0, 0, t.w, t.h}, 0, 0, 1, 1, p); }
 
   void draw_sprite(eng::Engine& e, const eng::Object& o);
@@ -243,8 +246,7 @@ class Renderer {
   // `reserve`, a size to make is only entered and handed to `defer`.
   // `later(size)` hands a make to the workers (true) when they are on.
   template <class Make, class Defer, class Later>
-  const Tex* pick(Sized& set, int want, float max_ratio, bool force, bool reserve, Make make, Defer defer,
-                  Later later);
+  const Tex* pick(Sized& set, int want, float max_ratio, bool force, bool reserve, Make make, Defer defer, Later later);
   // Whether `want` has been asked for long enough (kWantedFor) to be made; counts the asking.
   bool asked_long_enough(Sized& set, int want);
   // Turns rasters the workers finished into textures, within a few milliseconds.
@@ -262,7 +264,7 @@ class Renderer {
   void free_tex(Tex& t);
 
   SDL_Renderer* sdl_;
-  Frame frame_, drawn_;       // the frame gathered now, the last one drawn by draw_if_changed
+  Frame frame_, drawn_;  // the frame gathered now, the last one drawn by draw_if_changed
   bool drawn_valid_ = false;
   uint64_t tex_changes_ = 0;  // textures freed or rewritten so far (a freed one's address may come back)
   std::string font_dir_;

@@ -150,8 +150,8 @@ void SdlBackend::poll(eng::Engine& engine) {
         if (down) background(engine, eng::PauseReason::Unfocused, false);  // a click: the player is here
         if (down == mouse_down_) break;  // a lost release (focus change) or a doubled press
         mouse_down_ = down;
-        in.push({down ? eng::PointerEvent::Down : eng::PointerEvent::Up, 0,
-                 static_cast<float>(ev.button.x) * scale_x_, static_cast<float>(ev.button.y) * scale_y_});
+        in.push({down ? eng::PointerEvent::Down : eng::PointerEvent::Up, 0, static_cast<float>(ev.button.x) * scale_x_,
+                 static_cast<float>(ev.button.y) * scale_y_});
         break;
       }
       case SDL_MOUSEMOTION:
@@ -166,7 +166,7 @@ void SdlBackend::poll(eng::Engine& engine) {
         if (down) background(engine, eng::PauseReason::Unfocused, false);
         const int slot = finger_slot(ev.tfinger.fingerId, down);
         if (slot < 0) break;
-        const eng::PointerEvent::Type type = down ? eng::PointerEvent::Down
+        const eng::PointerEvent::Type type = down                      ? eng::PointerEvent::Down
                                              : ev.type == SDL_FINGERUP ? eng::PointerEvent::Up
                                                                        : eng::PointerEvent::Move;
         in.push({type, slot, ev.tfinger.x * static_cast<float>(out_w_), ev.tfinger.y * static_cast<float>(out_h_)});
@@ -198,13 +198,20 @@ void SdlBackend::window_event(eng::Engine& engine, const SDL_WindowEvent& ev) {
   using eng::PauseReason;
   // What was on screen may be gone after these: the next frame is drawn whatever it shows.
   if (ev.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.event == SDL_WINDOWEVENT_EXPOSED ||
-      ev.event == SDL_WINDOWEVENT_SHOWN || ev.event == SDL_WINDOWEVENT_RESTORED || ev.event == SDL_WINDOWEVENT_MAXIMIZED)
+      ev.event == SDL_WINDOWEVENT_SHOWN || ev.event == SDL_WINDOWEVENT_RESTORED ||
+      ev.event == SDL_WINDOWEVENT_MAXIMIZED)
     renderer_->invalidate();
   switch (ev.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED: update_screen(engine); break;
-    case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
-    case SDL_WINDOWEVENT_MINIMIZED: background(engine, PauseReason::Minimised, true); break;
+    case SDL_WINDOWEVENT_RESIZED:
+      update_screen(engine);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      exposed_ = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      background(engine, PauseReason::Minimised, true);
+      break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       background(engine, PauseReason::Minimised, false);
@@ -212,11 +219,20 @@ void SdlBackend::window_event(eng::Engine& engine, const SDL_WindowEvent& ev) {
       // no window manager hands the focus back.
       background(engine, PauseReason::Unfocused, false);
       break;
-    case SDL_WINDOWEVENT_HIDDEN: background(engine, PauseReason::Hidden, true); break;
-    case SDL_WINDOWEVENT_SHOWN: background(engine, PauseReason::Hidden, false); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: background(engine, PauseReason::Unfocused, true); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: background(engine, PauseReason::Unfocused, false); break;
-    default: break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      background(engine, PauseReason::Hidden, true);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+      background(engine, PauseReason::Hidden, false);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      background(engine, PauseReason::Unfocused, true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      background(engine, PauseReason::Unfocused, false);
+      break;
+    default:
+      break;
   }
 }
 

@@ -51,12 +51,12 @@ struct WindowOptions {
   int width = 1280, height = 720;  // window points; ignored when full screen
   bool fullscreen = false;         // the desktop's resolution
   bool vsync = true;
-  bool software = false;           // SDL's software renderer even when there is a GPU
-  bool sound = true;               // false: no mixer, silent
-  bool pause_in_background = true; // the window's and the OS's background events pause the game
-  bool sound_after_input = false;  // the sound device waits for the first press or key (browsers)
-  std::string raster_cache;        // folder of the SVG raster cache; empty: none
-  std::string raster_seed;         // a read-only one made at build time; empty: none
+  bool software = false;            // SDL's software renderer even when there is a GPU
+  bool sound = true;                // false: no mixer, silent
+  bool pause_in_background = true;  // the window's and the OS's background events pause the game
+  bool sound_after_input = false;   // the sound device waits for the first press or key (browsers)
+  std::string raster_cache;         // folder of the SVG raster cache; empty: none
+  std::string raster_seed;          // a read-only one made at build time; empty: none
   std::string title = "Tidy Home";
 };
 
@@ -118,9 +118,9 @@ class SdlBackend : public eng::Backend {
   std::map<SDL_FingerID, int> fingers_;  // touch id -> finger number
   bool mouse_down_ = false;
   bool cursor_shown_ = true;
-  bool presented_ = false;  // a frame is up: the sound device may open
-  bool exposed_ = false;    // paused, and the window system asks for the picture again
-  bool had_input_ = false;  // a press or a key came (for sound_after_input)
+  bool presented_ = false;          // a frame is up: the sound device may open
+  bool exposed_ = false;            // paused, and the window system asks for the picture again
+  bool had_input_ = false;          // a press or a key came (for sound_after_input)
   uint8_t away_ = 0, touched_ = 0;  // pause reasons as this poll's events leave them, and which changed
   bool presented_last_ = false;
   bool hidden_ = false;

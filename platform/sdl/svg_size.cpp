@@ -59,7 +59,9 @@ namespace sdl {
 
 namespace {
 
-bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.'; }
+bool name_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.';
+}
 
 }  // namespace
 
@@ -134,10 +136,8 @@ std::string svg_incomplete(const std::string& svg) {
       if (name != "svg") return "the root element is <" + std::string(name) + ">, not <svg>";
       root_seen = true;
     }
-    if (empty_element)
-      root_closed = open.empty();
-    else
-      open.push_back(name);
+    if (empty_element) root_closed = open.empty();
+    else open.push_back(name);
   }
   if (!root_seen) return "no <svg> element";
   if (!open.empty()) return "<" + std::string(open.back()) + "> is not closed (the file ends early)";
