@@ -13,8 +13,8 @@
 #include <time.h>
 
 #include "app/content_tools.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/core/audio.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/svg_size.h"
 
 namespace app {

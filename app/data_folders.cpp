@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/user_dirs.h"
+#include "platform/core/user_dirs.h"
 
 namespace app {
 namespace fs = std::filesystem;

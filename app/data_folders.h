@@ -19,7 +19,7 @@ std::string find_data_root(std::string& error);
 
 // The folder of the window's SVG raster cache: inside --data-dir when one is given (a test's or
 // a portable folder keeps everything together), else in the per-user cache folder
-// (platform/user_dirs.h). Empty when there is none to be had: the game runs without the cache.
+// (platform/core/user_dirs.h). Empty when there is none to be had: the game runs without the cache.
 std::string raster_cache_dir(const Options& opt);
 
 // The read-only raster cache made at build time (tidyhome --raster-seed): raster-seed/ beside the

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace eng {
 class Engine;

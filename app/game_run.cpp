@@ -12,11 +12,11 @@
 #include "app/save_folder.h"
 #include "app/web_loop.h"
 #include "monetisation/Promotion.h"
-#include "platform/autoplay.h"
-#include "platform/play_runner.h"
-#include "platform/play_script.h"
-#include "platform/recorder.h"
-#include "platform/test_ads.h"
+#include "platform/qa/autoplay.h"
+#include "platform/qa/play_runner.h"
+#include "platform/qa/play_script.h"
+#include "platform/qa/recorder.h"
+#include "platform/qa/test_ads.h"
 #include "shell/SoundButton.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace app {
 

@@ -1,5 +1,5 @@
 #include "app/front_end.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/headless_render.h"
 

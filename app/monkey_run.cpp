@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "app/front_end.h"
-#include "platform/engine.h"
-#include "platform/monkey.h"
-#include "platform/prefs.h"
+#include "platform/core/engine.h"
+#include "platform/core/prefs.h"
+#include "platform/qa/monkey.h"
 
 namespace app {
 namespace {

@@ -1,5 +1,5 @@
 // tidyhome --monkey SECONDS [--seed N] [--scene NAME]: the game played at random (see
-// platform/monkey.h for what the monkey does), then one summary line:
+// platform/qa/monkey.h for what the monkey does), then one summary line:
 //
 //   monkey: 180 s of play in 2 launches (the game quit 1 time), seed 7, scenes visited 3
 //   (main menu, selection, bedroom), 612 steps logged, 0 errors

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/charconv_compat.h"
+#include "platform/core/charconv_compat.h"
 
 namespace app {
 namespace {

@@ -17,10 +17,10 @@
 //   clock (so two games differ) unless --seed.
 // - The first scene is "main menu" unless --scene.
 // - --monkey SECONDS plays randomly instead of a player (app/monkey_run.h); --record FILE writes
-//   the session as a play script (platform/recorder.h). A recorded session runs at the fixed
+//   the session as a play script (platform/qa/recorder.h). A recorded session runs at the fixed
 //   frame step, in a window too, so that --play replays the same frames.
 // - --autoplay plays as a child who follows the hints until a room is finished
-//   (platform/autoplay.h); the rooms are "bedroom", "kitchen", "scene1" and "store". It exits 0
+//   (platform/qa/autoplay.h); the rooms are "bedroom", "kitchen", "scene1" and "store". It exits 0
 //   when the room was finished, 1 with where it got stuck.
 // - Scenes are found by name in <root>/scenes/<name>.json (the data root below). Each --scene-dir folder is
 //   searched first (test fixtures: --scene-dir tests/fixtures/scenes), and a name with a path
@@ -57,7 +57,7 @@ struct Options {
   double ads_fill = 1;
   double ads_latency = 0.5;
   std::optional<double> monkey;  // seconds of random play (app/monkey_run.h)
-  bool autoplay = false;         // play by the hints until a room is finished (platform/autoplay.h)
+  bool autoplay = false;         // play by the hints until a room is finished (platform/qa/autoplay.h)
   std::string record;            // play-script file the session is written to
   std::string contact_sheet;     // a folder of sprites to lay out on one sheet
   std::string raster_seed;       // a folder to rasterise the first scene's first frame into

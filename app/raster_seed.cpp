@@ -3,7 +3,7 @@
 
 #include "app/content_tools.h"
 #include "app/data_folders.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/headless_render.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/user_dirs.h"
+#include "platform/core/user_dirs.h"
 
 namespace app {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/data_folders.h"
 #include "app/front_end.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/url_opener.h"
 

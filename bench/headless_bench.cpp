@@ -11,11 +11,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_loader.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/play_runner.h"
-#include "platform/play_script.h"
-#include "platform/scene_loader.h"
+#include "platform/qa/play_runner.h"
+#include "platform/qa/play_script.h"
 
 using namespace eng;
 

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "platform/ease.h"
-#include "platform/log.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/core/ease.h"
+#include "platform/core/log.h"
+#include "platform/core/tween.h"
+#include "platform/core/world.h"
 
 // Counts heap allocations, so the update loop can show it makes none.
 static std::atomic<long> g_allocations{0};

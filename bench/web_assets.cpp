@@ -33,13 +33,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/play_runner.h"
-#include "platform/play_script.h"
+#include "platform/qa/play_runner.h"
+#include "platform/qa/play_script.h"
+#include "platform/qa/test_ads.h"
 #include "platform/sdl/headless_render.h"
 #include "platform/sdl/raster_cache.h"
-#include "platform/test_ads.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -26,7 +26,7 @@ tidy_web_lib(PkgConfig::SDL2 libSDL2.a)
 tidy_web_lib(PkgConfig::SDL2_IMAGE libSDL2_image.a PkgConfig::SDL2)
 tidy_web_lib(PkgConfig::SDL2_MIXER libSDL2_mixer.a PkgConfig::SDL2)
 tidy_web_lib(PkgConfig::SDL2_TTF libSDL2_ttf.a ${TIDY_WEB_DEPS}/lib/libfreetype.a PkgConfig::SDL2)
-# HTTP goes through the browser's fetch (platform/http_fetch.cpp).
+# HTTP goes through the browser's fetch (platform/net/http_fetch.cpp).
 add_library(PkgConfig::CURL INTERFACE IMPORTED GLOBAL)
 target_link_options(PkgConfig::CURL INTERFACE -sFETCH=1)
 # One thread: the raster workers run on the main thread, and the page needs no cross-origin

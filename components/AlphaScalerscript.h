@@ -16,8 +16,8 @@
 #pragma once
 #include <string>
 
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class AlphaScalerscript : public eng::Behaviour {
  public:

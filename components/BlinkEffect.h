@@ -2,8 +2,8 @@
 // 1 s, for as long as the behaviour stays attached and its object active. The colour it sets is
 // plain white, so it replaces any tint the sprite had.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class BlinkEffect : public eng::Behaviour {
  public:

@@ -1,8 +1,8 @@
 // A wobble: the object turns +5 degrees about its own z axis at once, then swings to -5 degrees
 // and back at 45 degrees a second, without end.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class ButtonEffect : public eng::Behaviour {
  public:

@@ -1,7 +1,7 @@
 #include "components/Carpet_cleaning.h"
 
 #include "components/scrub.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(Carpet_cleaning);
 

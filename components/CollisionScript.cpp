@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "components/feedback.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(CollisionScript);
 

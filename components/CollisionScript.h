@@ -7,8 +7,8 @@
 // Log lines: "Trigger " with the bin's name, then "Trigger " with the entering object's name;
 // "crack1*******" for the first crack and "crack2" for the second, between their bursts.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class CollisionScript : public eng::Behaviour {
  public:

@@ -3,7 +3,7 @@
 // three notification lists.
 #pragma once
 #include "components/drag_follow.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class Drag : public mech::DragFollow {
  public:

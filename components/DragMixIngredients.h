@@ -7,7 +7,7 @@
 #pragma once
 #include "components/drag_follow.h"
 #include "components/region.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class DragMixIngredients : public mech::DragFollow {
  public:

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "components/drag_follow.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(IdleHint);
 

@@ -1,6 +1,6 @@
 #include "components/LoopRotate.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(LoopRotate);
 

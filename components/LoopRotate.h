@@ -3,8 +3,8 @@
 // The tween facility brings the far target one turn nearer, so a cycle turns 720 degrees plus
 // the start angle; from angle 0 that is an even spin with no visible jump between cycles.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class LoopRotate : public eng::Behaviour {
  public:

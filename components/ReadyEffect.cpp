@@ -1,6 +1,6 @@
 #include "components/ReadyEffect.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(ReadyEffect);
 

@@ -1,8 +1,8 @@
 // A steady blink: after a first 0.2 s the object's sprite shows for 0.2 s and hides for 0.2 s,
 // for as long as the behaviour stays attached and its object active.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class ReadyEffect : public eng::Behaviour {
  public:

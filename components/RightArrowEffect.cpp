@@ -1,6 +1,6 @@
 #include "components/RightArrowEffect.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(RightArrowEffect);
 

@@ -1,8 +1,8 @@
 // RotateAxix: a knob. The object turns about the world z axis with the pointer, around its own
 // centre, keeping the angle at which it was grabbed (so grabbing never makes it jump).
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class RotateAxix : public eng::Behaviour {
  public:

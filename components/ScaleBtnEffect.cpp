@@ -1,6 +1,6 @@
 #include "components/ScaleBtnEffect.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(ScaleBtnEffect);
 

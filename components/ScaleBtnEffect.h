@@ -5,8 +5,8 @@
 // copy on the same object submits an equal request, which the tween facility drops, so the
 // object keeps one pulse (and a frozen one stays frozen).
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class ScaleBtnEffect : public eng::Behaviour {
  public:

@@ -2,8 +2,8 @@
 // units per second of game time, along its own axes. With the defaults it drifts left at 3
 // units a second.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class ScrollScript : public eng::Behaviour {
  public:

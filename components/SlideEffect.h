@@ -7,8 +7,8 @@
 #pragma once
 #include <string>
 
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class SlideEffect : public eng::Behaviour {
  public:

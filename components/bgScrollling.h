@@ -4,8 +4,8 @@
 // When the behaviour is disabled (or its object deactivated, or its scene ends) the offset it
 // found at start is put back. Every object that shares the material scrolls with it.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class bgScrollling : public eng::Behaviour {
  public:

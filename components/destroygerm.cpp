@@ -1,7 +1,7 @@
 #include "components/destroygerm.h"
 
 #include "components/feedback.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(destroygerm);

@@ -8,8 +8,8 @@
 // over. `showbrush` comes once, the first time the count is at or below 1, so a count that
 // skips 1 (more germs than expected) still finishes the task.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class destroygerm : public eng::Behaviour {
  public:

@@ -1,6 +1,6 @@
 #include "components/drag_follow.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace mech {
 

@@ -14,8 +14,8 @@
 // The grab offset is taken anew on every press, so nothing else carries over between drags.
 #pragma once
 #include "components/action_event.h"
-#include "platform/behaviour.h"
-#include "platform/math.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/math.h"
 
 namespace mech {
 

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "components/region.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace mech {
 

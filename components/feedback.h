@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace mech {
 

@@ -1,7 +1,7 @@
 #include "components/floordust.h"
 
 #include "components/feedback.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(floordust);
 

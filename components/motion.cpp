@@ -1,7 +1,7 @@
 #include "components/motion.h"
 
 #include "components/scene_ops.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace mech {
 

@@ -7,7 +7,7 @@
 //   constexpr mech::Region kShelf{0.15f, 1.78f, 0.8f, 1.36f};  // x from, x to, y from, y to
 //   if (kShelf.contains(o.position())) ...
 #pragma once
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace mech {
 

@@ -8,8 +8,8 @@
 #pragma once
 #include <string_view>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 
 namespace mech {
 

@@ -15,7 +15,7 @@
 // stays); drawing clamps the alpha.
 #pragma once
 #include "components/region.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace mech {
 

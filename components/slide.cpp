@@ -2,7 +2,7 @@
 
 #include "components/place.h"
 #include "components/scene_ops.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace mech {
 

@@ -10,8 +10,8 @@
 #pragma once
 #include <string_view>
 
-#include "platform/behaviour.h"
-#include "platform/math.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/math.h"
 
 namespace mech {
 

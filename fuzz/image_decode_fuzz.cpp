@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/harnesses.h"
-#include "platform/image_decode.h"
+#include "platform/net/image_decode.h"
 
 namespace tidy_fuzz {
 

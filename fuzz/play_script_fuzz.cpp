@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fuzz/harnesses.h"
-#include "platform/math.h"
-#include "platform/play_script.h"
-#include "platform/recorder.h"
+#include "platform/core/math.h"
+#include "platform/qa/play_script.h"
+#include "platform/qa/recorder.h"
 
 namespace tidy_fuzz {
 namespace {

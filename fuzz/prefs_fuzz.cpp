@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "fuzz/harnesses.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 
 namespace tidy_fuzz {
 namespace {

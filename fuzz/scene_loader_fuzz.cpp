@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz/harnesses.h"
-#include "platform/scene_loader.h"
+#include "platform/core/scene_loader.h"
 
 namespace tidy_fuzz {
 namespace {

@@ -23,8 +23,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/http_image.h"
+#include "platform/core/engine.h"
+#include "platform/net/http_image.h"
 
 class LoadImage : public eng::Behaviour {
  public:

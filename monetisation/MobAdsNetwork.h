@@ -16,7 +16,7 @@
 //   show request for a slot whose ad is still on screen does nothing.
 // - The rewarded callbacks given to ShowRewardedAd run at most once: both are forgotten once
 //   either has run, on close, and when a show is asked without callbacks.
-// - Every SDK event arrives on the main thread in a later frame (platform/ads.h).
+// - Every SDK event arrives on the main thread in a later frame (platform/core/ads.h).
 // - Adverts for children: before the first request the SDK gets the request configuration
 //   child-directed, non-personalised, max rating G (logged once as
 //   "ads request configuration: ..."); no advertising identifier is used.
@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
+#include "platform/core/ads.h"
+#include "platform/core/engine.h"
 
 class MobAdsNetwork : public eng::Behaviour {
  public:

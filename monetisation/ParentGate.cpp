@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 TIDY_REGISTER(ParentGate);
 

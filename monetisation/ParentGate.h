@@ -22,7 +22,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class ParentGate : public eng::Behaviour {
  public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/link.h"
+#include "platform/core/link.h"
 
 PromoSettings& promo_settings() {
   static PromoSettings settings;

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 struct PromoSettings {
   // The promotion server's base address ("http://127.0.0.1:8080"); empty turns promotion off.

@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class RateUs : public eng::Behaviour {
  public:

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
+#include "platform/core/ads.h"
+#include "platform/core/engine.h"
 
 class RewardedVideo : public eng::Behaviour {
  public:

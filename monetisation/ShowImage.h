@@ -12,7 +12,7 @@
 #pragma once
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class ShowImage : public eng::Behaviour {
  public:

@@ -1,6 +1,6 @@
 #include "shell/BgSoundController.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 TIDY_REGISTER(BgSoundController);
 

@@ -2,8 +2,8 @@
 // loads, and exists once. A later copy, arriving with a scene that holds one too (the main menu
 // on every return), destroys its own object at creation, before it makes a sound.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class BgSoundController : public eng::Behaviour {
  public:

@@ -2,8 +2,8 @@
 // centre and disables the menu's play and privacy buttons; "yes" quits the game, "no" slides
 // it out again and gives the buttons back.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class ExitDialog : public eng::Behaviour {
  public:

@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
-#include "platform/prefs.h"
-#include "platform/textures.h"
+#include "platform/core/prefs.h"
+#include "platform/core/textures.h"
 
 class GameManager {
  public:

@@ -2,10 +2,10 @@
 // the next one on again. The choice is the preference "sound" (1 on, 0 off; never written
 // reads as on), so it holds for the next start too; the button's icon shows it.
 //
-// Off means nothing reaches the sound device from that frame on (platform/audio.h, levels).
+// Off means nothing reaches the sound device from that frame on (platform/core/audio.h, levels).
 // A tap logs "sound off" or "sound on".
 #pragma once
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class SoundButton : public eng::Behaviour {
  public:

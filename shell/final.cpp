@@ -3,7 +3,7 @@
 #include "components/BlinkEffect.h"
 #include "components/ScaleBtnEffect.h"
 #include "monetisation/MobAdsNetwork.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/scene_lookup.h"
 
 TIDY_REGISTER(final);

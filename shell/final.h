@@ -2,8 +2,8 @@
 // pulse, an interstitial advert is requested and the banner is hidden. Home goes to the main
 // menu, replay to the level selection.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class final : public eng::Behaviour {
  public:

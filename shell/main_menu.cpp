@@ -2,7 +2,7 @@
 
 #include "components/BlinkEffect.h"
 #include "components/ScaleBtnEffect.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/ExitDialog.h"
 #include "shell/GameManager.h"
 #include "shell/scene_lookup.h"

@@ -4,8 +4,8 @@
 // whose close button shuts it again. Every start of the menu turns multi-touch off and makes the
 // next selection screen show an interstitial advert.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class main_menu : public eng::Behaviour {
  public:

@@ -1,6 +1,6 @@
 #include "shell/mainmenu.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/scene_lookup.h"
 
 TIDY_REGISTER(mainmenu);

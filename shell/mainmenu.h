@@ -1,8 +1,8 @@
 // A second play handler: a button bound to `play` skips the level selection and opens the
 // bedroom at once, turning "bedsound" down to 0.2 and playing "playsound" on the way.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class mainmenu : public eng::Behaviour {
  public:

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "monetisation/MobAdsNetwork.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/scene_lookup.h"
 
 TIDY_REGISTER(scene1);

@@ -6,8 +6,8 @@
 #pragma once
 #include <string_view>
 
-#include "platform/behaviour.h"
-#include "platform/object.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/object.h"
 
 namespace shell {
 

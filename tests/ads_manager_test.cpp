@@ -9,7 +9,7 @@
 
 #include "monetisation/MobAdsNetwork.h"
 #include "monetisation/RewardedVideo.h"
-#include "platform/test_ads.h"
+#include "platform/qa/test_ads.h"
 #include "test_support.h"
 
 namespace {

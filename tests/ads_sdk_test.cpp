@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_ads.h"
+#include "platform/qa/test_ads.h"
 #include "test_support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.h"
+#include "platform/core/physics.h"
 #include "shell/GameManager.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-// The game's files read through SDL_RWops (platform/asset_file.h).
+// The game's files read through SDL_RWops (platform/core/asset_file.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/asset_file.h"
+#include "platform/core/asset_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "components/drag_follow.h"
-#include "platform/autoplay.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/qa/autoplay.h"
 #include "test_support.h"
 
 namespace {

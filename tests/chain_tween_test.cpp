@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/chain_tween.h"
-#include "platform/world.h"
+#include "platform/core/chain_tween.h"
+#include "platform/core/world.h"
 
 using eng::Ease;
 using eng::Object;

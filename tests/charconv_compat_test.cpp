@@ -1,4 +1,4 @@
-// The browser build's number text (platform/charconv_compat.h) against <charconv>: log lines and
+// The browser build's number text (platform/core/charconv_compat.h) against <charconv>: log lines and
 // play-script numbers must read the same on both.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "platform/charconv_compat.h"
+#include "platform/core/charconv_compat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ease.h"
+#include "platform/core/ease.h"
 
 using eng::Ease;
 

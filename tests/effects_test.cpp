@@ -22,7 +22,7 @@
 #include "components/SlideEffect.h"
 #include "components/UpArrowEffect.h"
 #include "components/bgScrollling.h"
-#include "platform/ease.h"
+#include "platform/core/ease.h"
 #include "test_support.h"
 
 using eng::Object;

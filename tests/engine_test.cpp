@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene_loader.h"
 #include "test_support.h"
 
 using namespace eng;

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "loopback_server.h"
-#include "platform/http.h"
-#include "platform/http_image.h"
-#include "platform/image_decode.h"
+#include "platform/net/http.h"
+#include "platform/net/http_image.h"
+#include "platform/net/image_decode.h"
 #include "test_png.h"
 
 namespace {

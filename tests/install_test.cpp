@@ -1,6 +1,6 @@
 // What an installed game relies on: the per-user folders (the XDG variables, their empty and
 // relative values, the home fallback), where its data is found, and its version.
-#include "platform/user_dirs.h"
+#include "platform/core/user_dirs.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/prefs.h"
+#include "platform/core/prefs.h"
 
 namespace {
 

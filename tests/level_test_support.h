@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "test_support.h"
 
 namespace testing_support {

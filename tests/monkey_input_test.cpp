@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/monkey.h"
-#include "platform/play_runner.h"
+#include "platform/qa/monkey.h"
+#include "platform/qa/play_runner.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // release kept for later, every sound pauses and goes on; "game paused" / "game resumed" once.
 #include <gtest/gtest.h>
 
-#include "platform/recorder.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
+#include "platform/qa/recorder.h"
 #include "test_support.h"
 
 using namespace eng;

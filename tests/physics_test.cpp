@@ -1,8 +1,8 @@
 // Trigger events per fixed physics step, and gravity bodies.
 #include <gtest/gtest.h>
 
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/core/physics.h"
+#include "platform/core/registry.h"
 #include "test_support.h"
 
 using namespace eng;

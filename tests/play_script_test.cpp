@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/play_runner.h"
-#include "platform/play_script.h"
+#include "platform/qa/play_runner.h"
+#include "platform/qa/play_script.h"
 
 using namespace eng;
 

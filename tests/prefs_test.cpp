@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 
 using namespace eng;
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/headless_render.h"
 #include "platform/sdl/renderer.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/play_script.h"
-#include "platform/recorder.h"
+#include "platform/core/camera.h"
+#include "platform/qa/play_script.h"
+#include "platform/qa/recorder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/contact_sheet.h"
 #include "platform/sdl/headless_render.h"
 #include "platform/sdl/lib_loader.h"

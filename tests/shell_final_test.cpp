@@ -7,7 +7,7 @@
 #include "components/BlinkEffect.h"
 #include "components/ScaleBtnEffect.h"
 #include "monetisation/MobAdsNetwork.h"
-#include "platform/test_ads.h"
+#include "platform/qa/test_ads.h"
 #include "shell/GameManager.h"
 #include "shell/final.h"
 #include "shell/scene1.h"

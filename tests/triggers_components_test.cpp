@@ -16,7 +16,7 @@
 #include "components/floordust.h"
 #include "components/sound.h"
 #include "levels/bathroom/DragBrush1.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 #include "shell/GameManager.h"
 #include "test_support.h"
 

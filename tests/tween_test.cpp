@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/tween.h"
+#include "platform/core/world.h"
 
 using eng::Ease;
 using eng::Object;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_backend.h"
 

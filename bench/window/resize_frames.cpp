@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include "components/region.h"
 #include "components/scene_ops.h"
 #include "components/scrub.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(DragBrush1);

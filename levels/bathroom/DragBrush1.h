@@ -18,7 +18,7 @@
 // one copy: a new copy starts again from 1 and 0.
 #pragma once
 #include "components/drag_follow.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class DragBrush1 : public mech::DragFollow {
  public:

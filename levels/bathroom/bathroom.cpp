@@ -6,7 +6,7 @@
 #include "components/scene_ops.h"
 #include "levels/bathroom/DragBrush1.h"
 #include "monetisation/MobAdsNetwork.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(bathroom);

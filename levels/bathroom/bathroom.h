@@ -13,8 +13,8 @@
 // drag tool, which buttons are enabled, where things stand) and in the game state's germ count
 // and sponge flags. It counts only the mirror's shards.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class bathroom : public eng::Behaviour {
  public:

@@ -4,7 +4,7 @@
 #include "components/scene_ops.h"
 #include "levels/bedroom/drag.h"
 #include "monetisation/MobAdsNetwork.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(bedroom);

@@ -9,8 +9,8 @@
 // The script keeps no state of its own: progress is in the scene (which buttons are enabled,
 // which objects carry a drag tool, where things stand).
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class bedroom : public eng::Behaviour {
  public:

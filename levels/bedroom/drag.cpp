@@ -8,7 +8,7 @@
 #include "components/place.h"
 #include "components/region.h"
 #include "components/scene_ops.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(drag);

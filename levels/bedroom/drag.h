@@ -14,7 +14,7 @@
 // set per instance, and only go down.
 #pragma once
 #include "components/drag_follow.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class drag : public mech::DragFollow {
  public:

@@ -9,7 +9,7 @@
 #include "levels/kitchen/dishes.h"
 #include "levels/kitchen/kitchen_drag.h"
 #include "monetisation/MobAdsNetwork.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(kitchen);

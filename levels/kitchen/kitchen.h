@@ -13,8 +13,8 @@
 // are enabled, where things stand), in the two counters below and in the game state's wash
 // flags.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class kitchen : public eng::Behaviour {
  public:

@@ -11,7 +11,7 @@
 #include "components/scene_ops.h"
 #include "levels/kitchen/dishes.h"
 #include "levels/kitchen/kitchen.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(kitchen_drag);

@@ -18,7 +18,7 @@
 // it over has lost its tool by then, so it stays where the level put it.
 #pragma once
 #include "components/drag_follow.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class kitchen;
 

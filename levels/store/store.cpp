@@ -9,7 +9,7 @@
 #include "components/slide.h"
 #include "levels/store/store_drag1.h"
 #include "monetisation/MobAdsNetwork.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "shell/GameManager.h"
 
 TIDY_REGISTER(store);

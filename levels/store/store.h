@@ -12,8 +12,8 @@
 // level's progress is in the scene (which objects carry a drag tool, which buttons are enabled)
 // and, for the fan's nuts, in the game state's `screwbool` and `boolnut1`…`boolnut4`.
 #pragma once
-#include "platform/behaviour.h"
-#include "platform/registry.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/registry.h"
 
 class store : public eng::Behaviour {
  public:

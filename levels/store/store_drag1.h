@@ -21,7 +21,7 @@
 // one set per instance, so a new tool starts from a dirty window again.
 #pragma once
 #include "components/drag_follow.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 class store_drag1 : public mech::DragFollow {
  public:

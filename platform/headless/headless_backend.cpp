@@ -1,6 +1,6 @@
 #include "platform/headless/headless_backend.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace eng {
 

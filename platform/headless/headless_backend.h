@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/core/backend.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/png_write.h"
 #include "platform/sdl/raster_cache.h"
 #include "platform/sdl/renderer.h"

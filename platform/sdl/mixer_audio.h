@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/core/audio.h"
 #include "platform/sdl/limiter.h"
 
 struct Mix_Chunk;

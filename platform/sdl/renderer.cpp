@@ -1,6 +1,6 @@
 #include "platform/sdl/renderer.h"
 
-#include "platform/asset_file.h"
+#include "platform/core/asset_file.h"
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -19,7 +19,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/lib_loader.h"
 #include "platform/sdl/svg_size.h"
 

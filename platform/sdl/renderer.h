@@ -54,8 +54,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/parts.h"
+#include "platform/core/math.h"
+#include "platform/core/parts.h"
 #include "platform/sdl/raster_cache.h"
 
 typedef struct _TTF_Font TTF_Font;

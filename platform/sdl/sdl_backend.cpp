@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/png_write.h"
 #include "platform/sdl/raster_cache.h"

@@ -11,7 +11,7 @@
 //   (not on repeats) and up on release.
 // - A closed window (SDL_QUIT) asks the app to quit; a resized one sets the camera's screen.
 // - Background: a minimised, hidden or unfocused window and an app going to the background
-//   (SDL_APP_WILLENTERBACKGROUND) pause the game (engine.pause(), platform/pause.h) until they
+//   (SDL_APP_WILLENTERBACKGROUND) pause the game (engine.pause(), platform/core/pause.h) until they
 //   are undone (a restore or a click in the window also counts as the focus back); a poll's
 //   events count as one change. Paused, present() draws nothing but a frame the window system
 //   lost (exposed).
@@ -34,8 +34,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/pause.h"
+#include "platform/core/backend.h"
+#include "platform/core/pause.h"
 
 namespace eng {
 class Engine;

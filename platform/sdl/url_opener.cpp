@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/link.h"
+#include "platform/core/link.h"
 
 namespace sdl {
 
