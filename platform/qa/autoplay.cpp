@@ -95,6 +95,12 @@ const SeenThing* ScreenView::top_at(Vec2 p, const std::set<uint32_t>& skip) cons
   return nullptr;
 }
 
+ObjectId ScreenView::top_backdrop() const {
+  for (auto it = things.rbegin(); it != things.rend(); ++it)
+    if (it->backdrop && it->seen()) return it->id;
+  return {};
+}
+
 ScreenView look_at_screen(Engine& engine, const ArrowLook& arrow_look) {
   ScreenView v;
   v.scene = engine.scene_name();
@@ -226,6 +232,10 @@ bool Autoplay::frame() {
     const SeenThing* o = past_.empty() ? nullptr : past_.back().find(t.id);
     if (t.seen() && (!o || !o->seen() || dist(o->centre(), t.centre()) > 0.01f)) came_at_[t.id.index] = now();
   }
+  // A new picture under everything (a close-up came or went): where things went on the old one
+  // says nothing about this one.
+  if (!past_.empty() && !(v.top_backdrop() == past_.back().top_backdrop()) && v.scene == past_.back().scene)
+    learned_.clear();
   past_.push_back(std::move(v));
   while (past_.size() > 2 && past_.front().time < now() - kMemorySeconds) past_.pop_front();
   const std::string& scene = past_.back().scene;
@@ -391,8 +401,11 @@ std::string Autoplay::changes(const ScreenView& a, const ScreenView& b, const st
     if (which && about) which->insert(about->id.index);
     if (seen.size() < 3) seen.push_back(s);
   };
+  // The arrow's own comings and goings are hints, not answers: an idle hint brings it and takes
+  // it away again at the first touch.
+  const auto hint_only = [&](const SeenThing& t) { return t.picture == settings_.arrow.picture; };
   for (const SeenThing& t : b.things) {
-    if (ignore.count(t.id.index) || flickers(t.id)) continue;
+    if (ignore.count(t.id.index) || flickers(t.id) || hint_only(t)) continue;
     const SeenThing* o = a.find(t.id);
     about = &t;
     const bool now_seen = t.seen(), was_seen = o && o->seen();
@@ -407,7 +420,7 @@ std::string Autoplay::changes(const ScreenView& a, const ScreenView& b, const st
     }
   }
   for (const SeenThing& o : a.things) {
-    if (ignore.count(o.id.index) || !o.seen() || b.find(o.id) || flickers(o.id)) continue;
+    if (ignore.count(o.id.index) || !o.seen() || b.find(o.id) || flickers(o.id) || hint_only(o)) continue;
     about = nullptr;
     add(describe(o, a.view) + " went");
   }
@@ -954,10 +967,14 @@ AutoplayResult Autoplay::run() {
       continue;
     }
     no_hint_since = -1;
-    // The hint tried least since the last step, the arrow and the topmost first among equals.
+    // The hint tried least since the last step, the arrow and the topmost first among equals;
+    // one tried every way only when all were.
     const Hint* pick = &hs.front();
+    auto worse = [&](const Hint& a, const Hint& b) {
+      return std::pair(spent_.count(a.key), attempts_[a.key]) > std::pair(spent_.count(b.key), attempts_[b.key]);
+    };
     for (const Hint& x : hs)
-      if (attempts_[x.key] < attempts_[pick->key]) pick = &x;
+      if (worse(*pick, x)) pick = &x;
     const Hint h = *pick;
     const Outcome o = use(h);
     if (o == Outcome::Over) break;

@@ -88,6 +88,8 @@ struct ScreenView {
   double time = 0;  // unscaled seconds since the autoplay started
 
   const SeenThing* find(ObjectId id) const;
+  // The topmost backdrop seen (the room, or a close-up over it); null when there is none.
+  ObjectId top_backdrop() const;
   // The topmost thing seen under p that is not a backdrop, skipping those in `skip`.
   const SeenThing* top_at(Vec2 p, const std::set<uint32_t>& skip = {}) const;
 };
