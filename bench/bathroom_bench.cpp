@@ -5,14 +5,11 @@
 //   cmake -S . -B build-bench -DTIDY_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench
 //   build-bench/bench/bathroom_bench
 #include "bench/play_through.h"
-#include "shell/GameManager.h"
 
 namespace {
 
 void BM_BathroomPlayThrough(benchmark::State& state) {
-  // The script's second visit leaves one germ sprayed: every play-through starts from 8 germs.
-  bench::play_through(state, "scene1", TIDY_SOURCE_DIR "/tests/scenarios/bathroom_full.play",
-                      [] { GameManager::Instance().reset_bathroom(); });
+  bench::play_through(state, "scene1", TIDY_SOURCE_DIR "/tests/scenarios/bathroom_full.play");
 }
 BENCHMARK(BM_BathroomPlayThrough)->Unit(benchmark::kMillisecond);
 

@@ -6,14 +6,11 @@
 //   cmake -S . -B build-bench -DTIDY_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench
 //   build-bench/bench/kitchen_bench
 #include "bench/play_through.h"
-#include "shell/GameManager.h"
 
 namespace {
 
 void BM_KitchenPlayThrough(benchmark::State& state) {
-  // The shelf counts its bottles in the game state and never puts the count back.
-  bench::play_through(state, "kitchen", TIDY_SOURCE_DIR "/tests/scenarios/kitchen_full.play",
-                      [] { GameManager::Instance().bottle_count = 1.0f; });
+  bench::play_through(state, "kitchen", TIDY_SOURCE_DIR "/tests/scenarios/kitchen_full.play");
 }
 BENCHMARK(BM_KitchenPlayThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 

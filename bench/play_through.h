@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -40,11 +39,9 @@ inline double peak_rss_mib() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;  // Linux reports KiB
 }
 
-// One play-through of the script per iteration, each in a fresh engine that starts in `scene`.
-// The game state record lives as long as the process: `fresh_start` (when given) puts back what a
-// play-through leaves behind, so that every iteration starts as a new player's first visit.
-inline void play_through(benchmark::State& state, const char* scene, const std::string& script_path,
-                         const std::function<void()>& fresh_start = {}) {
+// One play-through of the script per iteration, each in a fresh engine that starts in `scene`:
+// a new run, with the game state of a new player's first visit.
+inline void play_through(benchmark::State& state, const char* scene, const std::string& script_path) {
   const eng::PlayScript script = level_script(script_path);
   if (script.commands.empty()) {
     state.SkipWithError((script_path + " did not parse").c_str());
@@ -52,7 +49,6 @@ inline void play_through(benchmark::State& state, const char* scene, const std::
   }
   double game_seconds = 0, wall_seconds = 0;
   for (auto _ : state) {
-    if (fresh_start) fresh_start();
     eng::Engine engine({TIDY_SOURCE_DIR, "", {}, 1, true});
     engine.log().set_stdout(false);
     eng::HeadlessBackend backend(kPlayStep);

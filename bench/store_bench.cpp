@@ -6,15 +6,11 @@
 //   cmake -S . -B build-bench -DTIDY_BENCH=ON -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench
 //   build-bench/bench/store_bench
 #include "bench/play_through.h"
-#include "shell/GameManager.h"
 
 namespace {
 
 void BM_StorePlayThrough(benchmark::State& state) {
-  // The fan's flags live in the game state; a finished level leaves them down, as a new process
-  // finds them.
-  bench::play_through(state, "store", TIDY_SOURCE_DIR "/tests/scenarios/store_full.play",
-                      [] { GameManager::Instance().reset_store(); });
+  bench::play_through(state, "store", TIDY_SOURCE_DIR "/tests/scenarios/store_full.play");
 }
 BENCHMARK(BM_StorePlayThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,8 +3,8 @@
 #include "components/feedback.h"
 #include "components/scene_ops.h"
 #include "components/scrub.h"
+#include "game/GameManager.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(AlphaScalerscript);
 
@@ -34,7 +34,7 @@ void AlphaScalerscript::trigger_stay(const eng::Contact& c) {
     alpha = 1.0f;
   } else if (tag == "bubble") {
     done = true;
-    GameManager::Instance().spunchcamod = false;
+    GameManager::Instance(engine()).spunchcamod = false;
     engine().log().info("call for dirt function" + eng::str(alpha));
     engine().send(kLevel, "shower");
     mech::stop_particles(engine(), "partical");

@@ -1,8 +1,8 @@
 #include "components/destroygerm.h"
 
 #include "components/feedback.h"
+#include "game/GameManager.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(destroygerm);
 
@@ -10,7 +10,7 @@ void destroygerm::trigger_enter(const eng::Contact& c) {
   engine().log().info("destroy trigger");
   if (c.tag() != "germ") return;
   if (c.other.destroy_pending()) return;
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   gm.germcount -= 1.0f;
   mech::play_sound(engine(), "germsound");
   engine().destroy(c.other);

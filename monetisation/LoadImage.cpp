@@ -2,8 +2,8 @@
 
 #include <chrono>
 
+#include "game/GameManager.h"
 #include "monetisation/Promotion.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(LoadImage);
 
@@ -52,7 +52,7 @@ void LoadImage::StorePicture() {
     return;
   }
   tex = Link->make_texture(engine().textures());
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   if (gm.texture && gm.texture != tex) engine().textures().release(gm.texture);
   gm.texture = tex;
 }
@@ -73,7 +73,7 @@ eng::Routine LoadImage::DownloadText(const char* what, const char* path,
 }
 
 void LoadImage::StoreLink(const std::string& body) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   if (const auto link = promo::accept_link(body)) {
     gm.link = *link;
     engine().log().info(gm.link);
@@ -84,7 +84,7 @@ void LoadImage::StoreLink(const std::string& body) {
 }
 
 void LoadImage::StoreSwitch(const std::string& body) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   gm.boolyesno = promo::trim(body);
   engine().log().info(promo::for_log(gm.boolyesno));
 }

@@ -8,13 +8,12 @@ using eng::ads::AdError;
 
 TIDY_REGISTER(MobAdsNetwork);
 
-MobAdsNetwork* MobAdsNetwork::instance = nullptr;
-std::shared_ptr<eng::ads::BannerView> MobAdsNetwork::bannerView;
-std::shared_ptr<eng::ads::InterstitialAd> MobAdsNetwork::interstitial1;
-std::shared_ptr<eng::ads::InterstitialAd> MobAdsNetwork::interstitial2;
-std::shared_ptr<eng::ads::InterstitialAd> MobAdsNetwork::interstitial3;
-std::shared_ptr<eng::ads::RewardedAd> MobAdsNetwork::rewardedAd;
-bool MobAdsNetwork::isBannerCreated = false;
+MobAdsNetwork::Shared& MobAdsNetwork::shared(eng::Engine& engine) { return engine.services().get<Shared>(); }
+
+MobAdsNetwork* MobAdsNetwork::instance(eng::Engine& engine) {
+  const Shared* s = engine.services().find<Shared>();
+  return s ? s->instance : nullptr;
+}
 
 void MobAdsNetwork::reflect(eng::Reflect<MobAdsNetwork>& r) {
   r.method("ShowBanner", &MobAdsNetwork::ShowBanner);
@@ -39,36 +38,37 @@ void MobAdsNetwork::reflect(eng::Reflect<MobAdsNetwork>& r) {
 }
 
 MobAdsNetwork::~MobAdsNetwork() {
-  if (instance != this) return;
+  Shared& s = run();
+  if (s.instance != this) return;
   DuckMusic(false);
-  // The end of the run: forget the shared ad objects (the SDK removes its own creatives) so a
-  // later engine in the same process starts from the defaults.
-  if (bannerView) {
-    bannerView->on_loaded.unsubscribe(this);
-    bannerView->on_failed_to_load.unsubscribe(this);
-    bannerView->on_opening.unsubscribe(this);
-    bannerView->on_closed.unsubscribe(this);
+  // The manager goes: forget the shared ad objects (the SDK removes its own creatives), whose
+  // handlers call into this behaviour.
+  if (s.bannerView) {
+    s.bannerView->on_loaded.unsubscribe(this);
+    s.bannerView->on_failed_to_load.unsubscribe(this);
+    s.bannerView->on_opening.unsubscribe(this);
+    s.bannerView->on_closed.unsubscribe(this);
   }
   for (int n = 1; n <= 3; ++n) UnsubscribeInterstitial(n);
   RemoveRewardedEvents();
-  bannerView.reset();
-  interstitial1.reset();
-  interstitial2.reset();
-  interstitial3.reset();
-  rewardedAd.reset();
-  isBannerCreated = false;
-  instance = nullptr;
+  s.bannerView.reset();
+  s.interstitial1.reset();
+  s.interstitial2.reset();
+  s.interstitial3.reset();
+  s.rewardedAd.reset();
+  s.isBannerCreated = false;
+  s.instance = nullptr;
 }
 
 // --- creation and start ---
 
 void MobAdsNetwork::awake() {
-  if (instance) {
+  if (run().instance) {
     engine().destroy(object());
     return;
   }
   engine().dont_destroy_on_load(object());
-  instance = this;
+  run().instance = this;
 }
 
 void MobAdsNetwork::DuckMusic(bool under_ad) { engine().audio().set_music_duck(under_ad ? kMusicUnderAds : 1.0f); }
@@ -79,12 +79,13 @@ const eng::ads::RequestConfiguration& MobAdsNetwork::ChildRequests() {
 }
 
 void MobAdsNetwork::start() {
+  const bool first = !run().instance->initialized;
   // Before any request: every advert of the game is for children (and logged once a run).
-  if (eng::ads::AdsSdk* ads = sdk(); ads && !instance->initialized) {
+  if (eng::ads::AdsSdk* ads = sdk(); ads && first) {
     ads->set_request_configuration(ChildRequests());
     engine().log().info("ads request configuration: " + ChildRequests().text());
   }
-  if (!instance->initialized) {
+  if (first) {
     if (PackageName.empty()) engine().log().error("Enter a valid package name in inspector view!");
     else engine().log().info("Package Name IS :" + PackageName);
   }
@@ -105,7 +106,7 @@ bool MobAdsNetwork::InternetByCarrierOrLan() const {
 }
 
 std::string MobAdsNetwork::StorePackageName(eng::Engine& engine) {
-  if (instance && !instance->PackageName.empty()) return instance->PackageName;
+  if (const MobAdsNetwork* ads = instance(engine); ads && !ads->PackageName.empty()) return ads->PackageName;
   return engine.app().identifier;
 }
 
@@ -164,62 +165,64 @@ eng::ads::AdRequest MobAdsNetwork::CreateAdRequest() const { return eng::ads::Ad
 // --- banner ---
 
 void MobAdsNetwork::RequestBanner() {
+  std::shared_ptr<eng::ads::BannerView>& banner = run().bannerView;
   eng::ads::AdsSdk* ads = sdk();
   if (!ads) return;
-  if (bannerView) {
-    bannerView->destroy();
-    bannerView.reset();
+  if (banner) {
+    banner->destroy();
+    banner.reset();
   }
-  bannerView = ads->create_banner(BannerID, eng::ads::AdSize::SmartBanner, eng::ads::AdPosition::Top);
-  bannerView->on_loaded.subscribe(this, [this] { HandleAdLoaded(); });
-  bannerView->on_failed_to_load.subscribe(this, [this](const AdError& e) { HandleFailedToReceiveAd(e); });
-  bannerView->on_opening.subscribe(this, [this] { engine().log().info("HandleAdOpened event received"); });
-  bannerView->on_closed.subscribe(this, [this] { engine().log().info("HandleAdClosed event received"); });
-  bannerView->load(CreateAdRequest());
-  isBannerCreated = true;
+  banner = ads->create_banner(BannerID, eng::ads::AdSize::SmartBanner, eng::ads::AdPosition::Top);
+  banner->on_loaded.subscribe(this, [this] { HandleAdLoaded(); });
+  banner->on_failed_to_load.subscribe(this, [this](const AdError& e) { HandleFailedToReceiveAd(e); });
+  banner->on_opening.subscribe(this, [this] { engine().log().info("HandleAdOpened event received"); });
+  banner->on_closed.subscribe(this, [this] { engine().log().info("HandleAdClosed event received"); });
+  banner->load(CreateAdRequest());
+  run().isBannerCreated = true;
 }
 
 void MobAdsNetwork::ShowBanner() {
   statusOfBanner = BannerStatus::Show;
   if (!initialized) return;
-  if (!bannerView) {
+  if (!run().bannerView) {
     RequestBanner();
     return;
   }
-  if (!isBannerCreated) {
-    isBannerCreated = true;
-    bannerView->show();
+  if (!run().isBannerCreated) {
+    run().isBannerCreated = true;
+    run().bannerView->show();
   }
 }
 
 void MobAdsNetwork::HideBanner() {
   statusOfBanner = BannerStatus::Hide;
-  if (initialized && isBannerCreated) {
-    isBannerCreated = false;
-    if (bannerView) bannerView->hide();
+  if (initialized && run().isBannerCreated) {
+    run().isBannerCreated = false;
+    if (run().bannerView) run().bannerView->hide();
   }
 }
 
 void MobAdsNetwork::HandleAdLoaded() {
+  std::shared_ptr<eng::ads::BannerView>& banner = run().bannerView;
   engine().log().info("HandleAdLoaded event received");
-  if (!bannerView) return;
+  if (!banner) return;
   // The view follows what the scenes last asked for, and the flag follows the view.
   if (statusOfBanner == BannerStatus::Hide) {
-    bannerView->hide();
-    isBannerCreated = false;
+    banner->hide();
+    run().isBannerCreated = false;
   } else {
-    bannerView->show();
-    isBannerCreated = true;
+    banner->show();
+    run().isBannerCreated = true;
   }
 }
 
 void MobAdsNetwork::HandleFailedToReceiveAd(const AdError& e) {
   engine().log().info("HandleFailedToReceiveAd event received with message: " + e.text());
   // Drop the view, so the next ShowBanner loads a new one.
-  isBannerCreated = false;
-  if (bannerView) {
-    bannerView->destroy();
-    bannerView.reset();
+  run().isBannerCreated = false;
+  if (run().bannerView) {
+    run().bannerView->destroy();
+    run().bannerView.reset();
   }
 }
 
@@ -228,11 +231,11 @@ void MobAdsNetwork::HandleFailedToReceiveAd(const AdError& e) {
 MobAdsNetwork::Slot MobAdsNetwork::slot(int n) {
   switch (n) {
     case 1:
-      return {1, InterstitialIdsP1, interstitialCounterP1, interstitial1, slots_[0]};
+      return {1, InterstitialIdsP1, interstitialCounterP1, run().interstitial1, slots_[0]};
     case 2:
-      return {2, InterstitialIdsP2, interstitialCounterP2, interstitial2, slots_[1]};
+      return {2, InterstitialIdsP2, interstitialCounterP2, run().interstitial2, slots_[1]};
     default:
-      return {3, InterstitialIdsP3, interstitialCounterP3, interstitial3, slots_[2]};
+      return {3, InterstitialIdsP3, interstitialCounterP3, run().interstitial3, slots_[2]};
   }
 }
 
@@ -368,47 +371,51 @@ void MobAdsNetwork::HandleInterstitialClosed(int n) {
 // --- rewarded video ---
 
 void MobAdsNetwork::CreateAndLoadRewardedAd() {
+  std::shared_ptr<eng::ads::RewardedAd>& video = run().rewardedAd;
   eng::ads::AdsSdk* ads = sdk();
   if (!ads) return;
   RemoveRewardedEvents();  // the video being replaced reports nothing more
-  rewardedAd = ads->create_rewarded(RewardedVideoId);
-  rewardedAd->on_loaded.subscribe(this, [this] { engine().log().info("RewardedAdLoaded event received"); });
-  rewardedAd->on_opening.subscribe(this, [this] {
+  video = ads->create_rewarded(RewardedVideoId);
+  video->on_loaded.subscribe(this, [this] { engine().log().info("RewardedAdLoaded event received"); });
+  video->on_opening.subscribe(this, [this] {
     engine().log().info("RewardedAdOpening event received");
     DuckMusic(true);
   });
-  rewardedAd->on_failed_to_show.subscribe(this, [this](const AdError& e) { HandleRewardedAdFailedToShow(e); });
-  rewardedAd->on_user_earned_reward.subscribe(this, [this](const eng::ads::Reward&) { HandleUserEarnedReward(); });
-  rewardedAd->on_closed.subscribe(this, [this] { HandleRewardedAdClosed(); });
-  rewardedAd->load(CreateAdRequest());
+  video->on_failed_to_show.subscribe(this, [this](const AdError& e) { HandleRewardedAdFailedToShow(e); });
+  video->on_user_earned_reward.subscribe(this, [this](const eng::ads::Reward&) { HandleUserEarnedReward(); });
+  video->on_closed.subscribe(this, [this] { HandleRewardedAdClosed(); });
+  video->load(CreateAdRequest());
 }
 
 void MobAdsNetwork::RemoveRewardedEvents() {
-  if (!rewardedAd) return;
-  rewardedAd->on_loaded.unsubscribe(this);
-  rewardedAd->on_opening.unsubscribe(this);
-  rewardedAd->on_failed_to_show.unsubscribe(this);
-  rewardedAd->on_user_earned_reward.unsubscribe(this);
-  rewardedAd->on_closed.unsubscribe(this);
+  const std::shared_ptr<eng::ads::RewardedAd>& video = run().rewardedAd;
+  if (!video) return;
+  video->on_loaded.unsubscribe(this);
+  video->on_opening.unsubscribe(this);
+  video->on_failed_to_show.unsubscribe(this);
+  video->on_user_earned_reward.unsubscribe(this);
+  video->on_closed.unsubscribe(this);
 }
 
 void MobAdsNetwork::ShowRewardedAd() {
+  const std::shared_ptr<eng::ads::RewardedAd>& video = run().rewardedAd;
   successAction = nullptr;
   failAction = nullptr;
-  if (rewardedAd && rewardedAd->is_loaded()) rewardedAd->show();
+  if (video && video->is_loaded()) video->show();
   else engine().log().info("Rewarded ad is not ready yet");
 }
 
 void MobAdsNetwork::ShowRewardedAd(std::function<void()> success, std::function<void()> fail) {
+  const std::shared_ptr<eng::ads::RewardedAd>& video = run().rewardedAd;
   successAction = std::move(success);
   failAction = std::move(fail);
-  if (rewardedAd && rewardedAd->is_loaded()) {
-    rewardedAd->show();
+  if (video && video->is_loaded()) {
+    video->show();
     return;
   }
   if (InternetByCarrierOrLan() && initialized && rewardedAdUsed) CreateAndLoadRewardedAd();
   RunRewardedCallback(false);
-  if (rewardedAd) engine().log().info("Rewarded ad is not ready yet");
+  if (video) engine().log().info("Rewarded ad is not ready yet");
 }
 
 // Runs one of the two callbacks and forgets both, so neither runs again.

@@ -1,9 +1,9 @@
 // The ad manager: the one surviving ad object of the game. It initialises the ads SDK (retrying
 // every 5 s of real time while offline), keeps a banner, three interstitial slots and a rewarded
-// video loaded, and serves the scenes' requests. Scenes reach it through `instance`, testing
-// first that it exists:
+// video loaded, and serves the scenes' requests. Scenes reach their run's manager through
+// `instance`, testing first that it exists:
 //
-//   if (MobAdsNetwork::instance) MobAdsNetwork::instance->ShowBanner();
+//   if (MobAdsNetwork* ads = MobAdsNetwork::instance(engine())) ads->ShowBanner();
 //
 // How it works:
 // - The banner has two flags: `statusOfBanner` (what the scenes last asked for) and
@@ -62,12 +62,17 @@ class MobAdsNetwork : public eng::Behaviour {
   int adCounter = 1;
   std::function<void()> successAction, failAction;
 
-  // --- shared, one per run ---
-  static MobAdsNetwork* instance;
-  static std::shared_ptr<eng::ads::BannerView> bannerView;
-  static std::shared_ptr<eng::ads::InterstitialAd> interstitial1, interstitial2, interstitial3;
-  static std::shared_ptr<eng::ads::RewardedAd> rewardedAd;
-  static bool isBannerCreated;
+  // --- shared, one per run: kept by the engine (platform/core/services.h), not by any one copy ---
+  struct Shared {
+    MobAdsNetwork* instance = nullptr;  // the surviving ad manager
+    std::shared_ptr<eng::ads::BannerView> bannerView;
+    std::shared_ptr<eng::ads::InterstitialAd> interstitial1, interstitial2, interstitial3;
+    std::shared_ptr<eng::ads::RewardedAd> rewardedAd;
+    bool isBannerCreated = false;
+  };
+  static Shared& shared(eng::Engine& engine);
+  // The run's surviving ad manager, or null when the run has none.
+  static MobAdsNetwork* instance(eng::Engine& engine);
 
   ~MobAdsNetwork() override;
   void awake() override;
@@ -149,6 +154,8 @@ class MobAdsNetwork : public eng::Behaviour {
   void HandleUserEarnedReward();
   void HandleRewardedAdClosed();
   void RunRewardedCallback(bool success);
+
+  Shared& run() const { return shared(engine()); }
 
   SlotState slots_[3];
   bool noSdkLogged_ = false;

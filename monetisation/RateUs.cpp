@@ -1,8 +1,8 @@
 #include "monetisation/RateUs.h"
 
+#include "game/GameManager.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "monetisation/ParentGate.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(RateUs);
 

@@ -1,8 +1,8 @@
 #include "monetisation/ShowImage.h"
 
+#include "game/GameManager.h"
 #include "monetisation/ParentGate.h"
 #include "monetisation/Promotion.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(ShowImage);
 
@@ -41,7 +41,7 @@ void ShowImage::showimage() {
   engine().log().info("inside the function");
   const std::string& id = engine().app().identifier;
   mygamelink = promo::own_store_address(promo_settings().storeWebHost, id);
-  const GameManager& gm = GameManager::Instance();
+  const GameManager& gm = GameManager::Instance(engine());
   const eng::TextureData* picture = gm.texture ? engine().textures().get(gm.texture) : nullptr;
   if (gm.boolyesno != "true" || !promo::accept_link(gm.link) || !picture ||
       promo::promotes_self(gm.link, mygamelink, id))
@@ -88,6 +88,6 @@ void ShowImage::addbutton() {
     slide_away();
     // The link was checked when it was stored; the address layer refuses anything but http,
     // https and market addresses all the same.
-    engine().app().open_url(GameManager::Instance().link);
+    engine().app().open_url(GameManager::Instance(engine()).link);
   });
 }

@@ -1,6 +1,6 @@
 #include "shell/SoundButton.h"
 
-#include "shell/GameManager.h"
+#include "game/GameManager.h"
 
 TIDY_REGISTER(SoundButton);
 

@@ -10,7 +10,7 @@ TIDY_REGISTER(final);
 
 void final::start() {
   showbtns();
-  if (MobAdsNetwork::instance) MobAdsNetwork::instance->HideBanner();
+  if (MobAdsNetwork* ads = MobAdsNetwork::instance(engine())) ads->HideBanner();
 }
 
 void final::showbtns() {
@@ -32,7 +32,7 @@ void final::showbtns() {
                                        {"looptype", "none"}});
     again->add<ScaleBtnEffect>();
   }
-  if (MobAdsNetwork::instance) MobAdsNetwork::instance->ShowInterstitialInGame();
+  if (MobAdsNetwork* ads = MobAdsNetwork::instance(engine())) ads->ShowInterstitialInGame();
 }
 
 void final::blink() {

@@ -2,16 +2,16 @@
 
 #include "components/BlinkEffect.h"
 #include "components/ScaleBtnEffect.h"
+#include "game/GameManager.h"
 #include "platform/core/engine.h"
 #include "shell/ExitDialog.h"
-#include "shell/GameManager.h"
 #include "shell/scene_lookup.h"
 
 TIDY_REGISTER(main_menu);
 
 void main_menu::start() {
   engine().input().set_multitouch(false);
-  GameManager::Instance().showQorvexAdCheck = true;
+  GameManager::Instance(engine()).showQorvexAdCheck = true;
   if (eng::Object* title = shell::need(*this, "title")) {
     engine().tweens().move_to(*title, {{"x", -2.29},
                                        {"y", 0.9347249},

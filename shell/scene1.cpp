@@ -31,7 +31,7 @@ void scene1::set_lock(int level, const char* key) {
 }
 
 void scene1::show_interstitial() {
-  if (MobAdsNetwork::instance) MobAdsNetwork::instance->ShowInterstitialInGame();
+  if (MobAdsNetwork* ads = MobAdsNetwork::instance(engine())) ads->ShowInterstitialInGame();
 }
 
 void scene1::start() {
@@ -39,8 +39,8 @@ void scene1::start() {
   set_lock(2, level2_saves);
   set_lock(3, level3_saves);
   set_lock(4, level4_saves);
-  if (MobAdsNetwork::instance) MobAdsNetwork::instance->ShowBanner();
-  GameManager& gm = GameManager::Instance();
+  if (MobAdsNetwork* ads = MobAdsNetwork::instance(engine())) ads->ShowBanner();
+  GameManager& gm = GameManager::Instance(engine());
   if (gm.showQorvexAdCheck) {
     gm.showQorvexAdCheck = false;
     show_interstitial();
@@ -59,7 +59,7 @@ void scene1::step1(int level) {
   if (eng::Object* panel = Loading.get()) panel->set_active(true);
   else engine().log().error("scene1 on \"" + object().name() + "\": Loading names no loading panel");
   load = true;
-  GameManager::Instance().lv = level;
+  GameManager::Instance(engine()).lv = level;
   shell::set_button(*this, "h4", false);
   shell::set_button(*this, "h3", false);
   shell::set_button(*this, "h2", false);
@@ -86,7 +86,7 @@ void scene1::update() {
   backBtn = true;
   show_interstitial();
   show_interstitial();
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   engine().log().info("lv" + std::to_string(gm.lv));
   switch (gm.lv) {
     case 1:

@@ -7,9 +7,9 @@
 // A lock opens only when its key reads exactly 1; 0 shows the lock and disables the card, and
 // any other value (a hand-edited file) leaves both as the scene has them: locked.
 #pragma once
+#include "game/GameManager.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/registry.h"
-#include "shell/GameManager.h"
 
 class scene1 : public eng::Behaviour {
  public:

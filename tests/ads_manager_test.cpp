@@ -57,7 +57,7 @@ struct ManagerRig {
 TEST(AdManager, InitialisesAndLoadsEveryFormatInOrder) {
   ManagerRig r;
   r.rig.frames(1);
-  EXPECT_EQ(MobAdsNetwork::instance, r.m);
+  EXPECT_EQ(MobAdsNetwork::instance(r.rig.engine), r.m);
   EXPECT_FALSE(r.m->initialized);  // the SDK answers in a later frame
   r.rig.frames(1);
   EXPECT_TRUE(r.m->initialized);
@@ -65,7 +65,7 @@ TEST(AdManager, InitialisesAndLoadsEveryFormatInOrder) {
                                                      "interstitial i3a", "rewarded " + kRewardedUnit}));
   r.seconds(1);
   EXPECT_EQ(r.sdk.banner_shown(), true);
-  EXPECT_TRUE(MobAdsNetwork::isBannerCreated);
+  EXPECT_TRUE(MobAdsNetwork::shared(r.rig.engine).isBannerCreated);
   for (const char* line : {"HandleAdLoaded event received", "HandleInterstitialLoaded event received 1",
                            "HandleInterstitialLoaded event received 2", "HandleInterstitialLoaded event received 3",
                            "RewardedAdLoaded event received"})
@@ -136,11 +136,11 @@ TEST(AdManager, ASecondManagerIsDestroyedAtOnceAndTheFirstSurvivesSceneLoads) {
   second.add<MobAdsNetwork>();
   r.rig.frames(1);
   EXPECT_EQ(r.rig.engine.find("admanager2"), nullptr);
-  EXPECT_EQ(MobAdsNetwork::instance, r.m);
+  EXPECT_EQ(MobAdsNetwork::instance(r.rig.engine), r.m);
   std::string error;
   ASSERT_TRUE(r.rig.engine.load_scene_now("fixture_other", error)) << error;
   EXPECT_NE(r.rig.engine.find("admanager"), nullptr);
-  EXPECT_EQ(MobAdsNetwork::instance, r.m);
+  EXPECT_EQ(MobAdsNetwork::instance(r.rig.engine), r.m);
   EXPECT_EQ(r.rig.count("Package Name IS :com.tidyhome.game"), 1);
 }
 
@@ -191,7 +191,7 @@ TEST_P(AdManagerBanner, VisibleExactlyWhenTheStatusSaysShow) {
   r.rig.frames(1);
   EXPECT_EQ(r.m->statusOfBanner == MobAdsNetwork::BannerStatus::Show, c.shown);
   EXPECT_EQ(r.sdk.banner_shown(), c.shown);
-  EXPECT_EQ(MobAdsNetwork::isBannerCreated, c.shown);
+  EXPECT_EQ(MobAdsNetwork::shared(r.rig.engine).isBannerCreated, c.shown);
   EXPECT_EQ(r.rig.engine.find(TestAds::kBannerName) != nullptr, c.shown);
 }
 
@@ -215,8 +215,8 @@ TEST(AdManager, AFailedBannerIsDroppedAndTheNextShowLoadsAgain) {
   ManagerRig r(TestAdsSettings{1, 0.5, 5, {kBannerUnit}});
   r.seconds(1);
   EXPECT_TRUE(r.rig.logged("HandleFailedToReceiveAd event received with message: No fill."));
-  EXPECT_FALSE(MobAdsNetwork::isBannerCreated);
-  EXPECT_EQ(MobAdsNetwork::bannerView, nullptr);
+  EXPECT_FALSE(MobAdsNetwork::shared(r.rig.engine).isBannerCreated);
+  EXPECT_EQ(MobAdsNetwork::shared(r.rig.engine).bannerView, nullptr);
   EXPECT_EQ(r.sdk.banner_shown(), std::nullopt);
   r.seconds(10);
   EXPECT_EQ(r.loads("banner ").size(), 1u);  // nothing retried by itself
@@ -226,7 +226,7 @@ TEST(AdManager, AFailedBannerIsDroppedAndTheNextShowLoadsAgain) {
   r.seconds(1);
   EXPECT_EQ(r.loads("banner ").size(), 2u);
   EXPECT_EQ(r.sdk.banner_shown(), true);
-  EXPECT_TRUE(MobAdsNetwork::isBannerCreated);
+  EXPECT_TRUE(MobAdsNetwork::shared(r.rig.engine).isBannerCreated);
 }
 
 // --- interstitial slots ---

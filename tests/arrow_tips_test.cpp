@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/core/physics.h"
-#include "shell/GameManager.h"
 #include "test_support.h"
 
 namespace {
@@ -239,11 +238,6 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
 
 TEST(ArrowTips, EveryStopOfEveryRoomPointsAtWhatTheStepNeeds) {
   for (const Room& room : rooms()) {
-    GameManager& gm = GameManager::Instance();
-    gm.chair_count = gm.bottle_count = 1.0f;
-    gm.platebool = gm.gcupbool = gm.wcupbool = gm.bcupbool = gm.chamchabool = gm.jugbool = false;
-    gm.reset_bathroom();
-    gm.reset_store();
     Rig r({TIDY_SOURCE_DIR, "", {}, 1, true});
     std::string err;
     ASSERT_TRUE(r.engine.load_scene_now(room.scene, err)) << err;
@@ -286,10 +280,6 @@ const DirtRow kDirt[] = {
 
 TEST(DirtDrawings, LieWhereTheirToolCleans) {
   for (const DirtRow& d : kDirt) {
-    GameManager& gm = GameManager::Instance();
-    gm.chair_count = gm.bottle_count = 1.0f;
-    gm.reset_bathroom();
-    gm.reset_store();
     Rig r({TIDY_SOURCE_DIR, "", {}, 1, true});
     std::string err;
     ASSERT_TRUE(r.engine.load_scene_now(d.scene, err)) << err;

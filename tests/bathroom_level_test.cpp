@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "game/GameManager.h"
 #include "level_test_support.h"
 #include "levels/bathroom/DragBrush1.h"
 #include "levels/bathroom/bathroom.h"
-#include "shell/GameManager.h"
 
 using eng::Object;
 
@@ -20,11 +20,7 @@ namespace {
 // The bathroom scene loaded and started, its commode close-up at the origin as it stands while
 // the commode is cleaned. The level's own chain waits (its first step comes after a second).
 struct Bathroom : testing_support::LevelRig<DragBrush1> {
-  explicit Bathroom(Prefs prefs = {}) {
-    GameManager::Instance().reset_bathroom();
-    open("scene1", {"camod"}, prefs);
-  }
-  ~Bathroom() { GameManager::Instance().reset_bathroom(); }
+  explicit Bathroom(Prefs prefs = {}) { open("scene1", {"camod"}, prefs); }
   bathroom& level() { return *at("bathroom").get<bathroom>(); }
   int drags_on(const char* name) {
     int n = 0;
@@ -59,8 +55,8 @@ class BathroomBounds : public testing::TestWithParam<BoundCase> {};
 TEST_P(BathroomBounds, CountOnlyStrictlyInsideAndOnlyInTheirTask) {
   const BoundCase c = GetParam();
   Bathroom b;
-  GameManager::Instance().spunchcamod = c.task == Task::Commode;
-  GameManager::Instance().spunchfloor = c.task == Task::Floor;
+  b.game().spunchcamod = c.task == Task::Commode;
+  b.game().spunchfloor = c.task == Task::Floor;
   DragBrush1& d = b.tool_at(c.tool, c.x, c.y);
   const std::vector<std::pair<std::string, bool>> moved = {{"cmdbubble", d.cmdbubble != 0},
                                                            {"floordust", d.alpha != 1 || d.alpha1 != 0},
@@ -125,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Both patches must be past it; the frame that makes it so calls floorshower, once.
 TEST(BathroomFloor, FloorShowerComesOnTheFirstFrameBothFoamsAreAboveOne) {
   Bathroom b;
-  GameManager::Instance().spunchfloor = true;
+  b.game().spunchfloor = true;
   DragBrush1* d = nullptr;
   for (int i = 0; i < 100; ++i) d = &b.tool_at("spunch", 1.975f, -1.39f);
   for (int i = 0; i < 101; ++i) b.tool_at("spunch", 3.51f, -0.805f);
@@ -145,7 +141,7 @@ TEST(BathroomFloor, FloorShowerComesOnTheFirstFrameBothFoamsAreAboveOne) {
 
 TEST(BathroomFloor, ScrubbingOnePatchHoweverLongNeverEndsTheTask) {
   Bathroom b;
-  GameManager::Instance().spunchfloor = true;
+  b.game().spunchfloor = true;
   b.at("arrow").sprite->color.a = 1;
   DragBrush1* d = nullptr;
   for (int i = 0; i < 600; ++i) d = &b.tool_at("spunch", 3.51f, -0.805f);
@@ -159,7 +155,7 @@ TEST(BathroomFloor, ScrubbingOnePatchHoweverLongNeverEndsTheTask) {
 // rub sound is started once and runs on.
 TEST(BathroomCommode, FoamStopsJustAboveOneAndTheRubSoundStartsOnce) {
   Bathroom b;
-  GameManager::Instance().spunchcamod = true;
+  b.game().spunchcamod = true;
   DragBrush1* d = &b.tool_at("spunch", 0.025f, 0.2f);
   ASSERT_TRUE(b.sound("rubsound"));
   const double started = b.at("rubsound").audio->started_at();
@@ -177,7 +173,7 @@ TEST(BathroomCommode, FoamStopsJustAboveOneAndTheRubSoundStartsOnce) {
 // sound and the shower's water (it may still be held) and takes the floor shower's tool.
 TEST(BathroomFloor, RinseEndsOnTheFirstFrameBothFoamsAreGone) {
   Bathroom b;
-  GameManager::Instance().spunchfloor = true;
+  b.game().spunchfloor = true;
   b.at("floorshower").set_position({2.940339f, 1.014076f, 0});
   DragBrush1* d = nullptr;
   for (int i = 0; i < 101; ++i) d = &b.tool_at("floorshower", 1.855f, -0.54f);
@@ -215,8 +211,8 @@ class BathroomRelease : public testing::TestWithParam<ReleaseCase> {};
 TEST_P(BathroomRelease, GoesHomeAndStopsItsSounds) {
   const ReleaseCase c = GetParam();
   Bathroom b;
-  GameManager::Instance().spunchcamod = c.task == Task::Commode;
-  GameManager::Instance().spunchfloor = c.task == Task::Floor;
+  b.game().spunchcamod = c.task == Task::Commode;
+  b.game().spunchfloor = c.task == Task::Floor;
   Object& tool = b.at(c.tool);
   tool.set_position({c.home_x, c.home_y, 0});
   tool.add<DragBrush1>();
@@ -282,7 +278,7 @@ TEST(BathroomGermSpray, PressStartsTheMistAndTheHissAndHidesTheArrow) {
 // and call floorshower twice); taking it removes it.
 TEST(BathroomSpray, TapsGiveTheSpongeOneDragTool) {
   Bathroom b;
-  GameManager::Instance().spunchfloor = true;
+  b.game().spunchfloor = true;
   for (int i = 0; i < 3; ++i) b.level().spraybtn();
   EXPECT_EQ(b.drags_on("spunch"), 1);
   b.r.frames(1);
@@ -399,7 +395,7 @@ TEST_P(BathroomUnlock, LevelCompleteOpensTheStoreRoom) {
   Bathroom b({{"level4_saves", c.before}});
   b.level().levelcomplete();
   EXPECT_EQ(b.r.engine.prefs().get_int("level4_saves"), c.after);
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = b.game();
   gm.germcount = 1.0f;
   gm.spunchcamod = gm.spunchfloor = true;
   b.level().nextlevel();

@@ -3,10 +3,10 @@
 // vacuum's hum that must not restart every frame, and the rate-us decision at the level's end.
 #include <gtest/gtest.h>
 
+#include "game/GameManager.h"
 #include "level_test_support.h"
 #include "levels/bedroom/bedroom.h"
 #include "levels/bedroom/drag.h"
-#include "shell/GameManager.h"
 
 using eng::Object;
 
@@ -15,10 +15,7 @@ namespace {
 // The bedroom scene loaded and started; the close-ups stand at the origin, as they do while
 // their tools can be dragged.
 struct Bedroom : testing_support::LevelRig<drag> {
-  explicit Bedroom(Prefs prefs = {}) {
-    GameManager::Instance().chair_count = 1.0f;
-    open("bedroom", {"cleaning_carpet", "chair_repair"}, prefs);
-  }
+  explicit Bedroom(Prefs prefs = {}) { open("bedroom", {"cleaning_carpet", "chair_repair"}, prefs); }
   bedroom& level() { return *at("Bedroom").get<bedroom>(); }
 };
 
@@ -43,7 +40,7 @@ TEST_P(TargetBounds, CountOnlyStrictlyInside) {
     hit = b.at(c.object).get<drag>() == nullptr;
   EXPECT_EQ(hit, c.hit) << name << " at " << c.x << ", " << c.y;
   if (name == "lipstick") {
-    EXPECT_EQ(GameManager::Instance().chair_count, c.hit ? 2.0f : 1.0f);
+    EXPECT_EQ(b.game().chair_count, c.hit ? 2.0f : 1.0f);
   }
 }
 
@@ -145,7 +142,7 @@ TEST_P(RateUsDecision, AtTheLevelsEnd) {
   const RateCase& c = GetParam();
   Bedroom b({{"rated", c.rated}, {"rateUsCheck", c.count_before}});
   b.r.engine.app().set_reachability(c.online ? 2 : 0);
-  GameManager::Instance().chair_count = 8.0f;
+  b.game().chair_count = 8.0f;
   b.r.lines.clear();
   b.level().next_level();
   EXPECT_EQ(b.r.engine.prefs().get_int("rateUsCheck"), c.count_after) << c.what;
@@ -153,7 +150,7 @@ TEST_P(RateUsDecision, AtTheLevelsEnd) {
   EXPECT_EQ(b.at("next_level").button->enabled, c.next_enabled) << c.what;
   EXPECT_EQ(b.r.lines, c.lines) << c.what;
   EXPECT_EQ(b.r.engine.prefs().get_int("level2_saves"), 1) << c.what;  // the room is done
-  EXPECT_EQ(GameManager::Instance().chair_count, 1.0f) << c.what;
+  EXPECT_EQ(b.game().chair_count, 1.0f) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

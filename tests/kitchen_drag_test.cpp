@@ -4,10 +4,10 @@
 // unlocked when the last dish is clean, and the hammer's knocks on their seconds.
 #include <gtest/gtest.h>
 
+#include "game/GameManager.h"
 #include "level_test_support.h"
 #include "levels/kitchen/kitchen.h"
 #include "levels/kitchen/kitchen_drag.h"
-#include "shell/GameManager.h"
 
 using eng::Object;
 
@@ -16,14 +16,9 @@ namespace {
 constexpr float kSinkX = -1.58f, kSinkY = -1.035f;  // the middle of the sink region
 
 // The kitchen scene loaded and started; both close-ups stand at the origin, as they do while
-// their objects can be dragged. The game state's kitchen fields start as in a fresh process.
+// their objects can be dragged.
 struct Kitchen : testing_support::LevelRig<kitchen_drag> {
-  Kitchen() {
-    GameManager& gm = GameManager::Instance();
-    gm.bottle_count = 1.0f;
-    gm.platebool = gm.chamchabool = gm.gcupbool = gm.wcupbool = gm.bcupbool = gm.jugbool = false;
-    open("kitchen", {"pipe_repairing", "washing"});
-  }
+  Kitchen() { open("kitchen", {"pipe_repairing", "washing"}); }
   kitchen& level() { return *at("kitchen").get<kitchen>(); }
   float mud(const char* name) { return at(name).sprite->color.a; }
 };
@@ -44,9 +39,9 @@ TEST_P(KitchenTargetBounds, CountOnlyStrictlyInside) {
   k.tool_at(c.object, c.x, c.y);
   bool hit;
   if (name == "mplate") {
-    hit = GameManager::Instance().platebool && k.mud("mud_plate") < 1;
+    hit = k.game().platebool && k.mud("mud_plate") < 1;
   } else if (name == "spunch") {  // rubs the plate, whose wash flag is up
-    GameManager::Instance().platebool = true;
+    k.game().platebool = true;
     k.tool_at(c.object, c.x, c.y);
     hit = k.mud("mud_plate") < 1;
   } else {  // a bottle, a dish-set piece, the hammer or a pipe piece is taken over at once
@@ -54,7 +49,7 @@ TEST_P(KitchenTargetBounds, CountOnlyStrictlyInside) {
   }
   EXPECT_EQ(hit, c.hit) << name << " at " << c.x << ", " << c.y;
   if (name == "bottle_wine") {
-    EXPECT_EQ(GameManager::Instance().bottle_count, c.hit ? 2.0f : 1.0f);
+    EXPECT_EQ(k.game().bottle_count, c.hit ? 2.0f : 1.0f);
     EXPECT_EQ(k.r.logged("count 2"), c.hit);
   }
 }
@@ -114,7 +109,7 @@ class KitchenWashAndRub : public ::testing::TestWithParam<WashCase> {};
 TEST_P(KitchenWashAndRub, HandOverAndCleanOnTheExactFrame) {
   const WashCase& c = GetParam();
   Kitchen k;
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = k.game();
   for (int i = 0; i < c.wash_frames; ++i) k.tool_at(c.dish, kSinkX, kSinkY);
   EXPECT_LT(k.mud(c.mud), 0.5f);
   EXPECT_TRUE(gm.*c.flag);
@@ -161,7 +156,7 @@ TEST(KitchenWash, TheSpongeRubsOnlyTheDishUnderTheWater) {
   Kitchen k;
   for (int i = 0; i < 10; ++i) k.tool_at("spunch", kSinkX, kSinkY);
   for (const char* mud : {"mud_plate", "mud", "mud_g", "mud_w", "mud_b", "mud_jug"}) EXPECT_EQ(k.mud(mud), 1.0f) << mud;
-  GameManager::Instance().wcupbool = true;
+  k.game().wcupbool = true;
   k.tool_at("spunch", kSinkX, kSinkY);
   EXPECT_EQ(k.mud("mud_w"), 1.0f - 0.003f);
   EXPECT_EQ(k.mud("mud_g"), 1.0f);
@@ -172,7 +167,7 @@ TEST(KitchenWash, TheSpongeRubsOnlyTheDishUnderTheWater) {
 TEST(KitchenWash, TheSpongeKeepsItsColliderForTheNextDish) {
   Kitchen k;
   k.at("mud_plate").sprite->color = {1, 1, 1, 0.001f};
-  GameManager::Instance().platebool = true;
+  k.game().platebool = true;
   k.level().spunch();
   k.tool_at("spunch", kSinkX, kSinkY);
   k.r.frames(1);  // the removals of the frame
@@ -200,8 +195,8 @@ TEST(KitchenWash, TheLastDishTurnsTheWaterOffAndUnlocksTheBathroom) {
   ASSERT_TRUE(k.at("water").audio->is_playing());
   EXPECT_EQ(k.r.engine.prefs().get_int("level3_saves"), 0);
   k.at("mud_jug").sprite->color = {1, 1, 1, 0.001f};
-  GameManager::Instance().jugbool = true;
-  GameManager::Instance().platebool = false;
+  k.game().jugbool = true;
+  k.game().platebool = false;
   k.level().spunch();
   k.tool_at("spunch", kSinkX, kSinkY);
   EXPECT_FALSE(k.at("particlas").emitter->is_playing());

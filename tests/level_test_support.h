@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "game/GameManager.h"
 #include "platform/core/object.h"
 #include "test_support.h"
 
@@ -18,6 +19,9 @@ struct LevelRig {
   using Prefs = std::initializer_list<std::pair<const char*, int>>;
 
   Rig r;
+
+  // The game state of this rig's run: a new rig starts from a new run's values.
+  GameManager& game() { return GameManager::Instance(r.engine); }
 
   // Writes the preferences, loads the scene and runs its first frame, then stands each close-up
   // at the origin, as it stands while its tools can be dragged.

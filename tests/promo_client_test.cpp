@@ -17,13 +17,13 @@
 #include <string>
 #include <thread>
 
+#include "game/GameManager.h"
 #include "loopback_server.h"
 #include "monetisation/LoadImage.h"
 #include "monetisation/Promotion.h"
 #include "monetisation/ShowImage.h"
 #include "platform/core/app.h"
 #include "platform/core/link.h"
-#include "shell/GameManager.h"
 #include "test_png.h"
 #include "test_support.h"
 
@@ -109,13 +109,7 @@ class PromoServer {
   testing_support::LoopbackServer svr_;
 };
 
-void forget_promotion() {
-  GameManager& gm = GameManager::Instance();
-  gm.texture = 0;
-  gm.link.clear();
-  gm.boolyesno.clear();
-  promo_settings() = PromoSettings{};
-}
+void forget_promotion() { promo_settings() = PromoSettings{}; }
 
 // Members in this order so the engine goes first, then the client, then the server.
 struct PromoRig {
@@ -177,11 +171,11 @@ class PromoClient : public ::testing::TestWithParam<ClientCase> {};
 TEST_P(PromoClient, StoresOnlyWhatPassesAndThePopupFollows) {
   const ClientCase& c = GetParam();
   PromoRig r(c.image, c.link, c.status);
-  GameManager::Instance().link = kPriorLink;
-  GameManager::Instance().boolyesno = "prior";
+  GameManager::Instance(r.rig.engine).link = kPriorLink;
+  GameManager::Instance(r.rig.engine).boolyesno = "prior";
   r.load_fixture();
   ASSERT_TRUE(r.finish());
-  const GameManager& gm = GameManager::Instance();
+  const GameManager& gm = GameManager::Instance(r.rig.engine);
   EXPECT_EQ(gm.texture != 0, c.picture);
   if (c.picture) {
     const eng::TextureData* t = r.rig.engine.textures().get(gm.texture);
@@ -256,7 +250,7 @@ TEST_P(PromoSwitch, OnlyTrueAfterTrimmingTurnsThePromotionOn) {
   PromoRig r(body(make_png(3, 2)), body(kOther), body(c.text));
   r.load_fixture();
   ASSERT_TRUE(r.finish());
-  EXPECT_EQ(GameManager::Instance().boolyesno, c.stored);
+  EXPECT_EQ(GameManager::Instance(r.rig.engine).boolyesno, c.stored);
   EXPECT_EQ(r.offer(), c.shown);
 }
 
@@ -309,7 +303,7 @@ TEST(PromoClientRuns, InAWindowFramesGoOnWhileTheServerDrips) {
   std::string error;
   ASSERT_TRUE(r.rig.engine.load_scene_now("fixture_other", error)) << error;
   r.rig.frames(2);
-  EXPECT_EQ(GameManager::Instance().texture, 0u);
+  EXPECT_EQ(GameManager::Instance(r.rig.engine).texture, 0u);
 }
 
 TEST(PromoClientRuns, HeadlessTheAnswersComeAtAFixedVirtualTime) {
@@ -317,11 +311,11 @@ TEST(PromoClientRuns, HeadlessTheAnswersComeAtAFixedVirtualTime) {
   r.load_fixture();  // one frame: the requests go out
   r.rig.frames(5);   // 5/60 s later: not yet, however fast the server was
   EXPECT_EQ(r.loader()->running(), 3);
-  EXPECT_TRUE(GameManager::Instance().link.empty());
+  EXPECT_TRUE(GameManager::Instance(r.rig.engine).link.empty());
   r.rig.frames(1);  // 6/60 s = 0.1 s later: all three, on this very frame
   EXPECT_EQ(r.loader()->running(), 0);
-  EXPECT_EQ(GameManager::Instance().link, kOther);
-  EXPECT_NE(GameManager::Instance().texture, 0u);
+  EXPECT_EQ(GameManager::Instance(r.rig.engine).link, kOther);
+  EXPECT_NE(GameManager::Instance(r.rig.engine).texture, 0u);
 }
 
 TEST(PromoClientRuns, OfflineNothingIsAskedAndNothingStored) {
@@ -331,7 +325,7 @@ TEST(PromoClientRuns, OfflineNothingIsAskedAndNothingStored) {
   EXPECT_EQ(r.loader()->running(), 0);
   r.rig.frames(10);
   EXPECT_EQ(r.server.hits(), 0);
-  EXPECT_EQ(GameManager::Instance().texture, 0u);
+  EXPECT_EQ(GameManager::Instance(r.rig.engine).texture, 0u);
   EXPECT_FALSE(r.offer());
 }
 
@@ -349,13 +343,13 @@ TEST(PromoClientRuns, ASecondPictureReplacesAndFreesTheFirst) {
   PromoRig r(body(make_png(3, 2)), body(kOther), body("true"));
   r.load_fixture();
   ASSERT_TRUE(r.finish());
-  const eng::TextureId first = GameManager::Instance().texture;
+  const eng::TextureId first = GameManager::Instance(r.rig.engine).texture;
   ASSERT_NE(first, 0u);
   std::string error;
   ASSERT_TRUE(r.rig.engine.load_scene_now("promo_fixture", error)) << error;
   r.rig.frames(1);
   ASSERT_TRUE(r.finish());
-  EXPECT_NE(GameManager::Instance().texture, first);
+  EXPECT_NE(GameManager::Instance(r.rig.engine).texture, first);
   EXPECT_EQ(r.rig.engine.textures().get(first), nullptr);
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/GameManager.h"
 #include "monetisation/Promotion.h"
 #include "monetisation/ShowImage.h"
-#include "shell/GameManager.h"
 #include "test_support.h"
 
 namespace {
@@ -24,17 +24,11 @@ struct PopupRig {
     std::string error;
     EXPECT_TRUE(rig.engine.load_scene_now("promo_fixture", error)) << error;
     picture = rig.engine.textures().create(2, 2, std::vector<uint8_t>(16, 255));
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = GameManager::Instance(rig.engine);
     gm.texture = picture;
     gm.link = kOther;
     gm.boolyesno = "true";
     rig.frames(1);
-  }
-  ~PopupRig() {
-    GameManager& gm = GameManager::Instance();
-    gm.texture = 0;
-    gm.link.clear();
-    gm.boolyesno.clear();
   }
   ShowImage& popup() { return *rig.engine.find("promo")->get<ShowImage>(); }
   eng::Object& panel() { return *rig.engine.find("promopanel"); }
@@ -177,7 +171,7 @@ class PromoOffer : public ::testing::TestWithParam<OfferCase> {};
 TEST_P(PromoOffer, ShownOnlyWhenEverythingIsThere) {
   const OfferCase& c = GetParam();
   PopupRig r;
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(r.rig.engine);
   gm.boolyesno = c.boolyesno;
   gm.link = c.link;
   if (!c.picture) gm.texture = 0;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/GameManager.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "monetisation/RateUs.h"
-#include "shell/GameManager.h"
 #include "test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "components/BlinkEffect.h"
 #include "components/ScaleBtnEffect.h"
+#include "game/GameManager.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/qa/test_ads.h"
-#include "shell/GameManager.h"
 #include "shell/final.h"
 #include "shell/scene1.h"
 #include "test_support.h"
@@ -50,7 +50,7 @@ struct WithAds {
   WithAds() {
     load(r, "main menu");
     r.frames(120);
-    EXPECT_NE(MobAdsNetwork::instance, nullptr);
+    EXPECT_NE(MobAdsNetwork::instance(r.engine), nullptr);
   }
   void close_ad() {
     std::string error;
@@ -104,7 +104,7 @@ TEST(FinalScene, BlinkBurstsTheStarsAndBringsTheButtonsAgainTwoSecondsLater) {
 
 TEST(FinalScene, WithoutAnAdManagerNothingIsAskedAndNothingBreaks) {
   Rig r;
-  ASSERT_EQ(MobAdsNetwork::instance, nullptr);
+  ASSERT_EQ(MobAdsNetwork::instance(r.engine), nullptr);
   load(r, "finalscene");
   r.frames(10);
   for (const std::string& l : r.lines) EXPECT_EQ(l.rfind("error:", 0), std::string::npos) << l;

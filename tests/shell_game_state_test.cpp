@@ -1,20 +1,17 @@
-// The game state record: one per process, created with its defaults on first use; and the
-// preference keys every Part of the game shares.
+// The game state record: one per run, created with its defaults on first use; and the
+// preference keys the whole game shares.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "shell/GameManager.h"
+#include "game/GameManager.h"
 #include "shell/scene1.h"
 #include "test_support.h"
 
-namespace {
-
-// Checks every default of a record that nobody has touched; prints what differs.
-[[noreturn]] void check_fresh_record_and_exit() {
-  const GameManager& g = GameManager::Instance();
+// A new run's record has every default; what differs is named.
+TEST(GameState, ANewRunsRecordHasTheDefaults) {
+  testing_support::Rig r;
+  const GameManager& g = GameManager::Instance(r.engine);
   std::string bad;
   auto want = [&](bool ok, const char* what) {
     if (!ok) bad += std::string(what) + " ";
@@ -31,34 +28,31 @@ namespace {
   want(!g.screwbool && !g.boolnut1 && !g.boolnut2 && !g.boolnut3 && !g.boolnut4, "store flags");
   want(g.germcount == 8.0f, "germcount");
   want(g.showQorvexAdCheck, "showQorvexAdCheck");
-  std::fprintf(stderr, "%s", bad.empty() ? "fresh record as expected" : ("wrong defaults: " + bad).c_str());
-  std::exit(bad.empty() ? 0 : 1);
+  EXPECT_EQ(bad, "") << "wrong defaults";
 }
 
-}  // namespace
-
-// The first access in a process yields the defaults. Other tests of this binary change the
-// record, so the check runs in a process of its own (the threadsafe style starts the test
-// binary anew, and this test touches the record only inside the child).
-TEST(GameState, FirstAccessInAProcessYieldsTheDefaults) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(check_fresh_record_and_exit(), testing::ExitedWithCode(0), "fresh record as expected");
-}
-
-TEST(GameState, EveryAccessReturnsTheSameRecordAndItSurvivesEngines) {
-  GameManager& a = GameManager::Instance();
+// One record a run: every access returns it, scene loads keep it, and the next run (a new
+// engine) starts from the defaults again, whatever the last one left.
+TEST(GameState, OneRecordARunKeptAcrossScenesAndNewInTheNextRun) {
   {
     testing_support::Rig r;
+    GameManager& a = GameManager::Instance(r.engine);
     a.lv = 3;
     a.chair_count = 5;
+    std::string error;
+    ASSERT_TRUE(r.engine.load_scene_now("selection", error)) << error;
+    r.frames(1);
+    ASSERT_TRUE(r.engine.load_scene_now("main menu", error)) << error;
+    r.frames(1);
+    GameManager& b = GameManager::Instance(r.engine);
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(b.lv, 3);
+    EXPECT_EQ(b.chair_count, 5.0f);
   }
-  testing_support::Rig again;  // a new engine, as after a scene load: the record stays
-  GameManager& b = GameManager::Instance();
-  EXPECT_EQ(&a, &b);
-  EXPECT_EQ(b.lv, 3);
-  EXPECT_EQ(b.chair_count, 5.0f);
-  b.lv = 0;
-  b.chair_count = 1;
+  testing_support::Rig next;
+  const GameManager& fresh = GameManager::Instance(next.engine);
+  EXPECT_EQ(fresh.lv, 0);
+  EXPECT_EQ(fresh.chair_count, 1.0f);
 }
 
 TEST(GameState, PreferenceKeysAreTheSavedNamesAndUnwrittenKeysReadZero) {

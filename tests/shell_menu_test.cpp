@@ -6,9 +6,9 @@
 
 #include "components/BlinkEffect.h"
 #include "components/ScaleBtnEffect.h"
+#include "game/GameManager.h"
 #include "shell/BgSoundController.h"
 #include "shell/ExitDialog.h"
-#include "shell/GameManager.h"
 #include "shell/main_menu.h"
 #include "shell/mainmenu.h"
 #include "test_support.h"
@@ -43,12 +43,13 @@ struct Menu {
 }  // namespace
 
 TEST(MainMenu, StartTurnsMultiTouchOffAndMakesTheNextSelectionShowAnAdvert) {
-  GameManager::Instance().showQorvexAdCheck = false;
-  Menu m;
+  Menu m;  // loaded, not started yet
+  GameManager& gm = GameManager::Instance(m.r.engine);
+  gm.showQorvexAdCheck = false;  // as the selection screen leaves it
   m.r.engine.input().set_multitouch(true);
   m.r.frames(1);
   EXPECT_FALSE(m.r.engine.input().multitouch());
-  EXPECT_TRUE(GameManager::Instance().showQorvexAdCheck);
+  EXPECT_TRUE(gm.showQorvexAdCheck);
 }
 
 // Title, then the play button, then the sparkle: each step starts when the one before lands.

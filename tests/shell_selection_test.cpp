@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/GameManager.h"
+#include "game/GameManager.h"
 #include "shell/scene1.h"
 #include "test_support.h"
 
@@ -81,12 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelLocks,
                                          LockCase{4, 7, false}, LockCase{4, 0, false}));
 
 TEST(LevelSelection, StartSetsTheAspectAndUsesUpTheFirstVisitAdvertFlag) {
-  GameManager::Instance().showQorvexAdCheck = true;
-  Selection s;
+  Selection s;  // a new run: the flag is up, as the main menu leaves it
   EXPECT_EQ(s.r.engine.camera().aspect, 1.5f);
-  EXPECT_FALSE(GameManager::Instance().showQorvexAdCheck);
-  Selection again;  // back from a level: the flag stays used
-  EXPECT_FALSE(GameManager::Instance().showQorvexAdCheck);
+  GameManager& gm = GameManager::Instance(s.r.engine);
+  EXPECT_FALSE(gm.showQorvexAdCheck);
+  std::string error;  // back from a level in the same run: the flag stays used
+  ASSERT_TRUE(s.r.engine.load_scene_now("selection", error)) << error;
+  s.frames(1);
+  EXPECT_FALSE(gm.showQorvexAdCheck);
 }
 
 struct LoadCase {
@@ -102,7 +104,7 @@ TEST_P(LevelLoad, TheBarFillsForEightSecondsThenTheLevelLoads) {
   Selection s({{"level2_saves", 1}, {"level3_saves", 1}, {"level4_saves", 1}});
   s.script().step1(c.level);
   EXPECT_TRUE(s.at("loading").active());
-  EXPECT_EQ(GameManager::Instance().lv, c.level);
+  EXPECT_EQ(GameManager::Instance(s.r.engine).lv, c.level);
   for (int n = 1; n <= 4; ++n) EXPECT_FALSE(s.at("h" + std::to_string(n)).button->enabled) << n;
   // 4.1 units at 0.5 a second from width 0: 8.2 s.
   s.seconds(8.1);
@@ -139,7 +141,7 @@ TEST(LevelSelection, ASecondChoiceWhileLoadingChangesNothing) {
   s.script().step1(1);
   s.seconds(2);
   s.script().step1(3);
-  EXPECT_EQ(GameManager::Instance().lv, 1);
+  EXPECT_EQ(GameManager::Instance(s.r.engine).lv, 1);
   s.seconds(6.3);
   EXPECT_TRUE(s.asked_for("bedroom"));
   EXPECT_EQ(s.r.count("lv1"), 1);

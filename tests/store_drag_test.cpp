@@ -7,10 +7,10 @@
 
 #include <ostream>
 
+#include "game/GameManager.h"
 #include "level_test_support.h"
 #include "levels/store/store.h"
 #include "levels/store/store_drag1.h"
-#include "shell/GameManager.h"
 
 using eng::Object;
 
@@ -19,11 +19,7 @@ namespace {
 // The store scene loaded and started; the close-ups stand at the origin, as they do while their
 // tools can be dragged.
 struct Store : testing_support::LevelRig<store_drag1> {
-  Store() {
-    GameManager::Instance().reset_store();
-    open("store", {"exhaust_repair", "clean_window"});
-  }
-  ~Store() { GameManager::Instance().reset_store(); }
+  Store() { open("store", {"exhaust_repair", "clean_window"}); }
   store& level() { return *at("Store").get<store>(); }
 };
 
@@ -45,7 +41,7 @@ class StoreTargetBounds : public ::testing::TestWithParam<BoundCase> {};
 TEST_P(StoreTargetBounds, CountOnlyStrictlyInside) {
   const BoundCase& c = GetParam();
   Store s;
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = s.game();
   bool* flags[] = {&gm.boolnut1, &gm.boolnut2, &gm.boolnut3, &gm.boolnut4};
   if (c.nut) *flags[c.nut - 1] = true;
   store_drag1& d = s.tool_at(c.object, c.x, c.y);
@@ -103,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The screwdriver on the wrong nut does nothing: the nuts are opened strictly in order.
 TEST(StoreScrewdriver, TheNextNutDoesNothingWhileTheFlagOfAnotherIsUp) {
   Store s;
-  GameManager::Instance().boolnut1 = true;
+  s.game().boolnut1 = true;
   s.tool_at("screwdriver", 2.675f, 2.66f);  // nut 2's region
-  EXPECT_TRUE(GameManager::Instance().boolnut1);
-  EXPECT_FALSE(GameManager::Instance().boolnut2);
+  EXPECT_TRUE(s.game().boolnut1);
+  EXPECT_FALSE(s.game().boolnut2);
   EXPECT_FALSE(s.at("screwsound").audio->is_playing());
 }
 
@@ -114,7 +110,7 @@ TEST(StoreScrewdriver, TheNextNutDoesNothingWhileTheFlagOfAnotherIsUp) {
 // sound, not one started again on every frame; a second later the next nut's flag is up.
 TEST(StoreScrewdriver, HeldOnTheNutItOpensItOnceAndTheNextNutFollows) {
   Store s;
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = s.game();
   gm.boolnut1 = true;
   s.tool_at("screwdriver", -2.42f, 2.585f);
   EXPECT_FALSE(gm.boolnut1);
@@ -232,7 +228,7 @@ TEST(StoreCover, ASecondTapOnTheLiftingCoverChangesNothing) {
   s.r.up({0, 0});
   s.r.frames(1);
   EXPECT_FALSE(s.at("bg1").button->enabled);
-  EXPECT_TRUE(GameManager::Instance().screwbool);
+  EXPECT_TRUE(s.game().screwbool);
   s.r.frames(20);  // still in view, lifting slowly at first
   const eng::Vec3 p = s.at("bg1").position();
   ASSERT_LT(p.y, 2.0f);
@@ -249,7 +245,7 @@ TEST(StoreCover, ASecondTapOnTheLiftingCoverChangesNothing) {
 // After the level the store's flags are all down, so a replay in the same run starts afresh.
 TEST(StoreEnd, ShowmainClearsTheFlagsOfTheFan) {
   Store s;
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = s.game();
   gm.screwbool = gm.boolnut2 = true;
   s.level().showmain();
   EXPECT_FALSE(gm.screwbool || gm.boolnut1 || gm.boolnut2 || gm.boolnut3 || gm.boolnut4);

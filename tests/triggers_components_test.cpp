@@ -15,9 +15,9 @@
 #include "components/destroygerm.h"
 #include "components/floordust.h"
 #include "components/sound.h"
+#include "game/GameManager.h"
 #include "levels/bathroom/DragBrush1.h"
 #include "platform/core/registry.h"
-#include "shell/GameManager.h"
 #include "test_support.h"
 
 using eng::Object;
@@ -49,8 +49,9 @@ constexpr double kStep = 0.02;  // one physics step a frame
 struct Bench {
   Rig r;
   BathroomProbe* level = nullptr;
+  // The run's game state: a new bench starts from a new run's values.
+  GameManager& game() { return GameManager::Instance(r.engine); }
   Bench() {
-    GameManager::Instance().reset_bathroom();
     level = r.engine.create("bathroom").add<BathroomProbe>();
     Object& sponge = r.engine.create("spunch");
     sponge.set_position({0, -10, 0});
@@ -128,7 +129,7 @@ class AlphaScalerscriptCompletion : public testing::TestWithParam<CompletionCase
 TEST_P(AlphaScalerscriptCompletion, StillToolCompletesOnThe250thStay) {
   const CompletionCase c = GetParam();
   Bench b;
-  GameManager::Instance().spunchcamod = true;
+  b.game().spunchcamod = true;
   b.r.engine.find("partical")->emitter->play();
   Object& dirt = b.dirt(c.tag);
   auto* fade = dirt.get<AlphaScalerscript>();
@@ -148,7 +149,7 @@ TEST_P(AlphaScalerscriptCompletion, StillToolCompletesOnThe250thStay) {
   EXPECT_EQ(fade->alpha, c.is_foam ? last : 1.0f);
   EXPECT_EQ(dirt.box(), nullptr);
   EXPECT_EQ(b.spunch().get<DragBrush1>(), nullptr);
-  EXPECT_EQ(GameManager::Instance().spunchcamod, !c.is_foam);
+  EXPECT_EQ(b.game().spunchcamod, !c.is_foam);
   EXPECT_EQ(b.r.engine.find("partical")->emitter->is_playing(), !c.is_foam);
   EXPECT_EQ(b.r.logged("call for dirt function" + eng::str(last)), c.is_foam);
 
@@ -366,7 +367,7 @@ class DestroyGerm : public testing::TestWithParam<GermCase> {};
 TEST_P(DestroyGerm, MovesOnOnceWhenTheCountReachesOne) {
   const GermCase c = GetParam();
   Bench b;
-  GameManager::Instance().germcount = c.start;
+  b.game().germcount = c.start;
   Object& spray = b.trigger_at("spraygerm", {-5, 0});
   spray.add<destroygerm>();
   std::vector<eng::ObjectId> germs;
@@ -378,7 +379,7 @@ TEST_P(DestroyGerm, MovesOnOnceWhenTheCountReachesOne) {
     EXPECT_EQ(b.r.engine.world().get(germs[static_cast<size_t>(i)]), nullptr) << "germ " << i;
     EXPECT_EQ(b.level->showbrushes, c.showbrush_after && i + 1 >= c.showbrush_after ? 1 : 0) << "germ " << i;
   }
-  EXPECT_EQ(GameManager::Instance().germcount, c.start - static_cast<float>(c.germs));
+  EXPECT_EQ(b.game().germcount, c.start - static_cast<float>(c.germs));
   EXPECT_TRUE(b.playing("germsound"));
 }
 
@@ -399,12 +400,12 @@ TEST(DestroyGerm, OtherCollidersAreOnlyLoggedAndAGermCountsOnce) {
   b.r.frames(1, kStep);
   d->trigger_enter({sponge, *sponge.box()});
   EXPECT_EQ(b.r.count("destroy trigger"), 1);
-  EXPECT_EQ(GameManager::Instance().germcount, 8.0f);
+  EXPECT_EQ(b.game().germcount, 8.0f);
   EXPECT_FALSE(sponge.destroy_pending());
   // The same germ twice in one step (two colliders of it, say): the second is passed over.
   d->trigger_enter({germ, *germ.box()});
   d->trigger_enter({germ, *germ.box()});
-  EXPECT_EQ(GameManager::Instance().germcount, 7.0f);
+  EXPECT_EQ(b.game().germcount, 7.0f);
   EXPECT_EQ(b.r.count("destroy trigger"), 3);
   EXPECT_TRUE(germ.destroy_pending());
 }

@@ -8,8 +8,8 @@
 #include "components/region.h"
 #include "components/scene_ops.h"
 #include "components/scrub.h"
+#include "game/GameManager.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(DragBrush1);
 
@@ -39,7 +39,7 @@ void hide_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 0); }
 
 void DragBrush1::on_press() {
   engine().log().info("mouse down");
-  const GameManager& gm = GameManager::Instance();
+  const GameManager& gm = GameManager::Instance(engine());
   const std::string& n = object().name();
   if (n == "spunch" && gm.spunchcamod) {
     mech::play_sound(engine(), "click");
@@ -65,7 +65,7 @@ void DragBrush1::reach_targets() {
 }
 
 void DragBrush1::sponge(eng::Vec3 at) {
-  const GameManager& gm = GameManager::Instance();
+  const GameManager& gm = GameManager::Instance(engine());
   if (gm.spunchcamod && kCommode.contains(at)) {
     mech::keep_playing(engine(), "rubsound");
     mech::lather(engine(), cmdbubble, "cmdbubble", kStep);
@@ -83,7 +83,7 @@ void DragBrush1::floor_scrub_test() {
 }
 
 void DragBrush1::floor_shower(eng::Vec3 at) {
-  if (!GameManager::Instance().spunchfloor) return;
+  if (!GameManager::Instance(engine()).spunchfloor) return;
   const mech::DirtSpot rinse1[] = {{kRinse1, &gema, "bubble"}};
   if (mech::fade_spots(engine(), at, rinse1, kStep)) rinse_test();
   const mech::DirtSpot rinse2[] = {{kRinse2, &gema1, "bubble2"}};
@@ -98,7 +98,7 @@ void DragBrush1::rinse_test() {
 
 void DragBrush1::on_release() {
   engine().log().info("enter in mouse up");
-  const GameManager& gm = GameManager::Instance();
+  const GameManager& gm = GameManager::Instance(engine());
   const std::string& n = object().name();
   if (n == "spunch" && gm.spunchcamod) {
     mech::stop_sound(engine(), "rubsound");

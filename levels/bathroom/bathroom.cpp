@@ -4,10 +4,10 @@
 
 #include "components/feedback.h"
 #include "components/scene_ops.h"
+#include "game/GameManager.h"
 #include "levels/bathroom/DragBrush1.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(bathroom);
 
@@ -101,7 +101,7 @@ bool held(eng::Engine& e, const char* tool) {
 constexpr eng::Vec2 kBin{-3.75f, -2.35f};
 
 // The ad manager may be missing (the level started on its own); then no advert is asked for.
-MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
+MobAdsNetwork* ads(eng::Engine& e) { return MobAdsNetwork::instance(e); }
 
 }  // namespace
 
@@ -152,7 +152,7 @@ void bathroom::showarrow() {
 void bathroom::adding_drag() {
   show_arrow(engine());
   mech::pulse(engine(), "arrow");
-  GameManager::Instance().spunchcamod = true;
+  GameManager::Instance(engine()).spunchcamod = true;
 }
 
 void bathroom::spraybtn() {
@@ -160,7 +160,7 @@ void bathroom::spraybtn() {
   engine().log().info("spray");
   give_drag(engine(), "spunch");
   mech::pulse(engine(), "spunch");
-  if (GameManager::Instance().spunchcamod) camoddustarrow();
+  if (GameManager::Instance(engine()).spunchcamod) camoddustarrow();
   hide_arrow(engine());
 }
 
@@ -214,7 +214,7 @@ void bathroom::shower() {
     if (!foam->box()) foam->add_box();  // sized to its sprite; not a trigger
   }
   move("shower", 13.22267f, 0.2393054f, 1.5f);
-  GameManager::Instance().spunchcamod = false;
+  GameManager::Instance(engine()).spunchcamod = false;
   // The commode in the room is clean now too (its close-up still covers it).
   mech::set_visible(engine(), "roomcamod_dirt", false);
   move("camod", 9.765609f, -0.02932638f, 1.5f, 1, "showdust");
@@ -240,7 +240,7 @@ void bathroom::showdust() {
 
 void bathroom::adding_drag1() {
   mech::pulse(engine(), "arrow");
-  GameManager::Instance().spunchfloor = true;
+  GameManager::Instance(engine()).spunchfloor = true;
 }
 
 void bathroom::floorshower() {
@@ -321,14 +321,18 @@ void bathroom::levelcomplete() {
   unlock_room(engine().prefs(), PrefKeys::level4_saves);
   // The mirror in the room is whole again when the close-up goes.
   mech::set_visible(engine(), "mirror_mended", true);
-  if (ads()) ads()->ShowInterstitialInGame();
+  if (ads(engine())) ads(engine())->ShowInterstitialInGame();
 }
 
 void bathroom::nextlevel() {
   unlock_room(engine().prefs(), PrefKeys::level4_saves);
   mech::set_button(engine(), "next", false);
   mech::play_sound(engine(), "Gj1");
-  GameManager::Instance().reset_bathroom();
+  // The bathroom's counters back to a new run's values, for the next visit.
+  GameManager& gm = GameManager::Instance(engine());
+  gm.germcount = 8.0f;
+  gm.spunchcamod = false;
+  gm.spunchfloor = false;
   engine().load_scene("selection");
 }
 

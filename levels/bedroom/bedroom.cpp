@@ -2,10 +2,10 @@
 
 #include "components/feedback.h"
 #include "components/scene_ops.h"
+#include "game/GameManager.h"
 #include "levels/bedroom/drag.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(bedroom);
 
@@ -56,7 +56,7 @@ void bedroom::move(const char* name, float x, float y, float delay, const char* 
 namespace {
 
 // The ad manager may be missing (a level started on its own); then no advert is asked for.
-MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
+MobAdsNetwork* ads(eng::Engine& e) { return MobAdsNetwork::instance(e); }
 
 }  // namespace
 
@@ -72,8 +72,8 @@ void bedroom::start() {
       sheet->animator->time = 0;
     }
   }
-  GameManager::Instance().currentaddnumber = engine().prefs().get_int(PrefKeys::rateUsCheck);
-  if (ads()) ads()->HideBanner();
+  GameManager::Instance(engine()).currentaddnumber = engine().prefs().get_int(PrefKeys::rateUsCheck);
+  if (ads(engine())) ads(engine())->HideBanner();
 }
 
 void bedroom::bedsheet() {
@@ -264,16 +264,16 @@ void bedroom::next_level() {
   mech::set_white(engine(), "arrow", 0);
   move("next_level", 2.2f, -2.45f);  // on the floor, clear of the mended chair
   attach(engine(), "next_level", "ScaleBtnEffect");
-  GameManager::Instance().chair_count = 1.0f;
+  GameManager::Instance(engine()).chair_count = 1.0f;
   // The room is done: the kitchen is unlocked now, so closing the game on this last screen keeps it.
   unlock_room(engine().prefs(), PrefKeys::level2_saves);
   if (engine().prefs().get_int(PrefKeys::rated) != 0) mech::set_button(engine(), "next_level", true);
   else showRateUs();
-  if (ads()) ads()->ShowInterstitialInGame();
+  if (ads(engine())) ads(engine())->ShowInterstitialInGame();
 }
 
 void bedroom::showRateUs() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   gm.currentaddnumber += 1;
   eng::Prefs& prefs = engine().prefs();
   prefs.set_int(PrefKeys::rateUsCheck, gm.currentaddnumber);

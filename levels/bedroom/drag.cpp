@@ -8,8 +8,8 @@
 #include "components/place.h"
 #include "components/region.h"
 #include "components/scene_ops.h"
+#include "game/GameManager.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(drag);
 
@@ -135,7 +135,7 @@ void drag::put_on_shelf(eng::Vec3 at) {
   const std::string& n = object().name();
   for (const ShelfPlace& p : kShelfPlaces) {
     if (p.item != n) continue;
-    GameManager& gm = GameManager::Instance();
+    GameManager& gm = GameManager::Instance(engine());
     gm.chair_count += 1.0f;
     mech::set_white(engine(), "arrow", 0);
     mech::set_order(object(), p.order);

@@ -3,8 +3,8 @@
 #pragma once
 #include <string_view>
 
+#include "game/GameManager.h"
 #include "levels/kitchen/kitchen.h"
-#include "shell/GameManager.h"
 
 namespace kitchen_level {
 

@@ -6,11 +6,11 @@
 #include "components/place.h"
 #include "components/scene_ops.h"
 #include "components/slide.h"
+#include "game/GameManager.h"
 #include "levels/kitchen/dishes.h"
 #include "levels/kitchen/kitchen_drag.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(kitchen);
 
@@ -76,7 +76,7 @@ void kitchen::reflect(eng::Reflect<kitchen>& r) {
 namespace {
 
 // The ad manager may be missing (a level started on its own); then no advert is asked for.
-MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
+MobAdsNetwork* ads(eng::Engine& e) { return MobAdsNetwork::instance(e); }
 
 void show_arrow(eng::Engine& e, bool shown) { mech::set_white(e, "arrow", shown ? 1.0f : 0.0f); }
 
@@ -140,7 +140,7 @@ constexpr float kPutAwayWait = 2;
 
 void kitchen::start() {
   invoke("clean_shelves", 1);
-  if (ads()) ads()->HideBanner();
+  if (ads(engine())) ads(engine())->HideBanner();
 }
 
 void kitchen::clean_shelves() {
@@ -346,7 +346,7 @@ void kitchen::adding_drag() {
   engine().log().info("enter plate drag");
   offer(engine(), "mplate");
   mech::play_particles(engine(), "particlas");
-  GameManager::Instance().platebool = true;
+  GameManager::Instance(engine()).platebool = true;
 }
 
 void kitchen::spunch() {
@@ -361,7 +361,7 @@ void kitchen::khatam() { mech::stop_pulse(engine(), "spunch"); }
 
 void kitchen::put_away(int row) {
   const kitchen_level::DirtyDish& d = kDirtyDishes[row];
-  GameManager::Instance().*d.wash_flag = false;
+  GameManager::Instance(engine()).*d.wash_flag = false;
   mech::play_sound(engine(), "put");
   take_tool(engine(), d.dish.data());
   slide(*this, d.dish.data(), kPutAway, nullptr, kPutAwayWait);
@@ -394,7 +394,7 @@ void kitchen::complete() {
   slide(*this, "washing", kPutAway, "spunchdestroy");
   slide(*this, "next", {1.6f, -2.35f});  // on the floor, clear of the full basket
   mech::pulse(engine(), "next");
-  if (ads()) ads()->ShowInterstitialInGame();
+  if (ads(engine())) ads(engine())->ShowInterstitialInGame();
 }
 
 void kitchen::spunchdestroy() {

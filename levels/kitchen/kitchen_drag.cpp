@@ -9,10 +9,10 @@
 #include "components/place.h"
 #include "components/region.h"
 #include "components/scene_ops.h"
+#include "game/GameManager.h"
 #include "levels/kitchen/dishes.h"
 #include "levels/kitchen/kitchen.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(kitchen_drag);
 
@@ -187,7 +187,7 @@ void kitchen_drag::reach_targets() {
 void kitchen_drag::put_on_shelf(eng::Vec3 at) {
   if (!kShelf.contains(at)) return;
   const Bottle& b = *row_named(object().name(), kBottles);
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   gm.bottle_count += 1.0f;
   engine().log().info("count " + eng::str(gm.bottle_count));
   mech::set_order(object(), 2);
@@ -223,7 +223,7 @@ void kitchen_drag::fit_pipe(eng::Vec3 at) {
 void kitchen_drag::wash(eng::Vec3 at) {
   if (!kSink.contains(at)) return;
   const DirtyDish& d = *kitchen_level::dirty_dish(object().name());
-  GameManager::Instance().*d.wash_flag = true;
+  GameManager::Instance(engine()).*d.wash_flag = true;
   eng::Object* mud = mud_of(engine(), d);
   if (!mud) return;
   const bool plate = d.dish == "mplate";
@@ -243,7 +243,7 @@ void kitchen_drag::wash(eng::Vec3 at) {
 // The sponge in the sink rubs the mud of the dish whose wash flag is up; when the mud is gone
 // the dish is put away and the sponge goes back to its place.
 void kitchen_drag::rub(eng::Vec3 at) {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   for (int i : kitchen_level::kRubOrder) {
     const DirtyDish& d = kDirtyDishes[i];
     if (!(gm.*d.wash_flag) || !kSink.contains(at)) continue;

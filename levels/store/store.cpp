@@ -7,10 +7,10 @@
 #include "components/place.h"
 #include "components/scene_ops.h"
 #include "components/slide.h"
+#include "game/GameManager.h"
 #include "levels/store/store_drag1.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(store);
 
@@ -89,7 +89,7 @@ void store::reflect(eng::Reflect<store>& r) {
 namespace {
 
 // The ad manager may be missing (a level started on its own); then no advert is asked for.
-MobAdsNetwork* ads() { return MobAdsNetwork::instance; }
+MobAdsNetwork* ads(eng::Engine& e) { return MobAdsNetwork::instance(e); }
 
 void show_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 1); }
 void hide_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 0); }
@@ -175,8 +175,8 @@ constexpr Nut kNuts[] = {
 };
 
 // Which nut the screwdriver may work on now (nut 1 to 4).
-bool& nut_flag(int n) {
-  GameManager& gm = GameManager::Instance();
+bool& nut_flag(eng::Engine& e, int n) {
+  GameManager& gm = GameManager::Instance(e);
   bool* flags[] = {&gm.boolnut1, &gm.boolnut2, &gm.boolnut3, &gm.boolnut4};
   return *flags[n - 1];
 }
@@ -374,8 +374,8 @@ void store::showexhaust() {
   // The top two nuts, the arrow that points at them and the mark of the turning nut sit in the
   // strip at the top of the screen that the advert banner covers: the banner makes way while
   // the fan is open, and comes back with the room.
-  if (ads() && ads()->statusOfBanner == MobAdsNetwork::BannerStatus::Show) {
-    ads()->HideBanner();
+  if (ads(engine()) && ads(engine())->statusOfBanner == MobAdsNetwork::BannerStatus::Show) {
+    ads(engine())->HideBanner();
     banner_back_ = true;
   }
 }
@@ -387,7 +387,7 @@ void store::add_screwdrag() {
   mech::bring_in(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
   if (eng::Object* s = need(engine(), "screwdriver")) s->add<store_drag1>();
   mech::pulse(engine(), "nut1");
-  GameManager::Instance().boolnut1 = true;
+  GameManager::Instance(engine()).boolnut1 = true;
 }
 
 void store::open_nut(int n) {
@@ -395,7 +395,7 @@ void store::open_nut(int n) {
   // First of all: the screwdriver stays in the nut's region for a while, and the drag tool asks
   // for this step on every frame that the nut's flag is up. Lowered here, the nut is opened once
   // (one screw sound, one turn); its completion step still raises the next nut's flag.
-  nut_flag(n) = false;
+  nut_flag(engine(), n) = false;
   mech::play_sound(engine(), "screwsound");
   if (n == 1) show_arrow(engine());
   mech::set_white(engine(), nut.cover, 1);
@@ -408,8 +408,8 @@ void store::open_nut(int n) {
 
 void store::nut_effect(int n) {
   const Nut& nut = kNuts[n - 1];
-  nut_flag(n) = false;
-  nut_flag(n + 1) = true;
+  nut_flag(engine(), n) = false;
+  nut_flag(engine(), n + 1) = true;
   mech::stop_pulse(engine(), nut.nut);
   mech::pulse(engine(), nut.next);
   slide(*this, "indication", {-5.9f, 0.938301f});
@@ -429,7 +429,7 @@ void store::nut2effect() { nut_effect(2); }
 void store::nut3effect() { nut_effect(3); }
 
 void store::nut4effect() {
-  GameManager& gm = GameManager::Instance();
+  GameManager& gm = GameManager::Instance(engine());
   gm.boolnut4 = false;
   mech::set_white(engine(), "cover4", 0);
   mech::set_white(engine(), "screwdriver", 1);
@@ -457,7 +457,7 @@ void store::front() {
   // First of all: a second tap on the lifted cover must not run this step again (it would send
   // the cover up once more and give the towel a second drag tool).
   mech::set_button(engine(), "bg1", false);
-  GameManager::Instance().screwbool = true;
+  GameManager::Instance(engine()).screwbool = true;
   slide(*this, "bg1", {0, 6.15f}, "calltowel");
 }
 
@@ -479,7 +479,7 @@ void store::screwback() {
   if (eng::Object* s = need(engine(), "screwdriver")) s->add<store_drag1>();
   // The nut's pulse was frozen in the first pass; asked for again, it stays frozen.
   mech::pulse(engine(), "nut1");
-  GameManager::Instance().boolnut1 = true;
+  GameManager::Instance(engine()).boolnut1 = true;
 }
 
 // ---------------------------------------------------------------- the window
@@ -494,7 +494,7 @@ void store::showwindow() {
   mech::set_button(engine(), "window", true);
   // The fan in the room is clean now too.
   mech::set_visible(engine(), "exhaust_dirt", false);
-  if (banner_back_ && ads()) ads()->ShowBanner();
+  if (banner_back_ && ads(engine())) ads(engine())->ShowBanner();
   banner_back_ = false;
 }
 
@@ -540,10 +540,13 @@ void store::showmain() {
   slide(*this, "clean_window", {-10.15345f, -0.08288519f});
   slide(*this, "next", {2.75f, -2.45f});  // on the floor, clear of the box
   mech::pulse(engine(), "next");
-  GameManager::Instance().reset_store();
+  // The nuts' flags back to a new run's values, for the next visit.
+  GameManager& gm = GameManager::Instance(engine());
+  gm.screwbool = false;
+  gm.boolnut1 = gm.boolnut2 = gm.boolnut3 = gm.boolnut4 = false;
   // The window in the room is clean now too.
   mech::set_visible(engine(), "window_dirt", false);
-  if (ads()) ads()->ShowInterstitialInGame();
+  if (ads(engine())) ads(engine())->ShowInterstitialInGame();
 }
 
 void store::next() {

@@ -9,8 +9,8 @@
 #include "components/region.h"
 #include "components/scene_ops.h"
 #include "components/scrub.h"
+#include "game/GameManager.h"
 #include "platform/core/engine.h"
-#include "shell/GameManager.h"
 
 TIDY_REGISTER(store_drag1);
 
@@ -147,7 +147,7 @@ void store_drag1::drop(eng::Vec3 at) {
 }
 
 void store_drag1::screwdriver(eng::Vec3 at) {
-  const GameManager& gm = GameManager::Instance();
+  const GameManager& gm = GameManager::Instance(engine());
   // Each flag is read as its nut is tested: an open step lowers its own nut's flag.
   const bool* const flags[] = {&gm.boolnut1, &gm.boolnut2, &gm.boolnut3, &gm.boolnut4};
   for (int i = 0; i < 4; ++i)

@@ -34,6 +34,7 @@
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "platform/core/services.h"
 #include "platform/core/textures.h"
 #include "platform/core/tween.h"
 #include "platform/core/world.h"
@@ -75,6 +76,8 @@ class Engine {
   Pause& pause() { return pause_; }
   bool paused() const { return pause_.paused(); }
   TextureStore& textures() { return textures_; }
+  // The game's state of this run (platform/core/services.h).
+  Services& services() { return services_; }
   void set_backend(Backend* b);
   Backend* backend() const { return backend_; }
 
@@ -153,6 +156,7 @@ class Engine {
   void object_freed(Object& o);
 
   EngineConfig cfg_;
+  Services services_;  // before the systems: it outlives them
   Log log_;
   World world_;
   Input input_;

@@ -1,20 +1,23 @@
-// The game state: one record that lives from its first use to the end of the process and
-// carries values from scene to scene (the chosen level, the first-visit advert flag, the
-// promotion picture) and the small counters the level scripts and their drag tools share.
-// Nothing in it is saved; saved progress is the preferences (see PrefKeys below).
+// The game state: one record per run of the game, made on its first use and kept by the
+// engine until the run ends. It carries values from scene to scene (the chosen level, the
+// first-visit advert flag, the promotion picture) and the small counters the level scripts and
+// their drag tools share. Nothing in it is saved; saved progress is the preferences (see
+// PrefKeys below). A new engine has a new record with the defaults below.
 #pragma once
 #include <string>
 
 #include "platform/core/prefs.h"
 #include "platform/core/textures.h"
 
+namespace eng {
+class Engine;
+class Services;
+}  // namespace eng
+
 class GameManager {
  public:
-  // Created with the defaults on the first access; the same record ever after.
-  static GameManager& Instance() {
-    static GameManager record;
-    return record;
-  }
+  // The run's record: made with the defaults on the first access, the same one ever after.
+  static GameManager& Instance(eng::Engine& engine);
 
   eng::TextureId texture = 0;  // promotion picture from the promotion server, 0 = none
   std::string link;            // store link from the promotion server
@@ -39,20 +42,8 @@ class GameManager {
   float germcount = 8.0f;
   bool showQorvexAdCheck = true;
 
-  // A room's fields back to the values above, as a new process has them. The bathroom puts its
-  // own back when the child leaves it, the store room when its window is rinsed; tests and
-  // benchmarks start every run from them.
-  void reset_bathroom() {
-    germcount = 8.0f;
-    spunchcamod = false;
-    spunchfloor = false;
-  }
-  void reset_store() {
-    screwbool = false;
-    boolnut1 = boolnut2 = boolnut3 = boolnut4 = false;
-  }
-
  private:
+  friend class eng::Services;  // the only maker: one record per run
   GameManager() = default;
   GameManager(const GameManager&) = delete;
   GameManager& operator=(const GameManager&) = delete;
