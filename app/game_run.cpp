@@ -11,6 +11,7 @@
 #include "app/monkey_run.h"
 #include "app/save_folder.h"
 #include "app/web_loop.h"
+#include "game/rooms.h"
 #include "monetisation/Promotion.h"
 #include "platform/qa/autoplay.h"
 #include "platform/qa/play_runner.h"
@@ -77,13 +78,17 @@ std::vector<std::string> record_header(const Options& opt, eng::Engine& engine) 
 
 int play(const Options& opt, const MonkeyLaunch* launch);
 
-// The scenes that are rooms: --autoplay has finished once it leaves one.
-const std::vector<std::string> kRooms = {"bedroom", "kitchen", "scene1", "store"};
+// The scenes that are rooms (game/rooms.h): --autoplay has finished once it leaves one.
+std::vector<std::string> room_scenes() {
+  std::vector<std::string> scenes;
+  for (const game::Room& r : game::rooms()) scenes.emplace_back(r.scene);
+  return scenes;
+}
 
 // --autoplay: a child following the hints, one line per action, then the verdict.
 int autoplay(const Options& opt, eng::Engine& engine, FrontEnd& front, eng::PlayAds& ads) {
   eng::AutoplaySettings settings;
-  settings.rooms = kRooms;
+  settings.rooms = room_scenes();
   eng::Autoplay player(engine, opt.effective_seed(), opt.frame_step(), &ads, settings);
   player.run_frame = [&] { front.fixed_frame(engine); };
   player.on_step = [](const std::string& line) {

@@ -6,7 +6,6 @@
 #pragma once
 #include <string>
 
-#include "platform/core/prefs.h"
 #include "platform/core/textures.h"
 
 namespace eng {
@@ -59,9 +58,3 @@ inline constexpr const char* rated = "rated";
 // 1 = music and effects on (also when never written), 0 = off: the main menu's sound switch.
 inline constexpr const char* sound = "sound";
 }  // namespace PrefKeys
-
-// Saves a room as open (its key, say PrefKeys::level3_saves, becomes 1); a value already
-// written stays as it is.
-inline void unlock_room(eng::Prefs& prefs, const char* key) {
-  if (prefs.get_int(key) == 0) prefs.set_int(key, 1);
-}

@@ -16,9 +16,9 @@ constexpr float kFillSpeed = 0.5f;
 
 }  // namespace
 
-void scene1::set_lock(int level, const char* key) {
-  const std::string n = std::to_string(level);
-  const int saved = engine().prefs().get_int(key);
+void scene1::set_lock(const game::Room& room) {
+  const std::string n = std::to_string(room.number);
+  const int saved = engine().prefs().get_int(room.key);
   if (saved == 0) {
     shell::set_sprite_color(*this, "l" + n, {1, 1, 1, 1});
     shell::set_button(*this, "h" + n, false);
@@ -30,15 +30,18 @@ void scene1::set_lock(int level, const char* key) {
   }
 }
 
+void scene1::disable_cards(int from) {
+  for (int n = from; n >= 1; --n) shell::set_button(*this, "h" + std::to_string(n), false);
+}
+
 void scene1::show_interstitial() {
   if (MobAdsNetwork* ads = MobAdsNetwork::instance(engine())) ads->ShowInterstitialInGame();
 }
 
 void scene1::start() {
   engine().camera().aspect = 1.5f;
-  set_lock(2, level2_saves);
-  set_lock(3, level3_saves);
-  set_lock(4, level4_saves);
+  for (const game::Room& room : game::rooms())
+    if (room.key) set_lock(room);
   if (MobAdsNetwork* ads = MobAdsNetwork::instance(engine())) ads->ShowBanner();
   GameManager& gm = GameManager::Instance(engine());
   if (gm.showQorvexAdCheck) {
@@ -51,19 +54,16 @@ void scene1::step1(int level) {
   // One choice per visit: once a level is chosen (or already loading) a second call changes
   // nothing, so exactly one level scene is loaded.
   if (load || backBtn) return;
-  if (level < 1 || level > 4) {
+  if (!game::room(level)) {
     engine().log().error("scene1 on \"" + object().name() + "\": no level " + std::to_string(level) +
-                         " (the level cards carry 1 to 4)");
+                         " (the level cards carry 1 to " + std::to_string(game::rooms().size()) + ")");
     return;
   }
   if (eng::Object* panel = Loading.get()) panel->set_active(true);
   else engine().log().error("scene1 on \"" + object().name() + "\": Loading names no loading panel");
   load = true;
   GameManager::Instance(engine()).lv = level;
-  shell::set_button(*this, "h4", false);
-  shell::set_button(*this, "h3", false);
-  shell::set_button(*this, "h2", false);
-  shell::set_button(*this, "h1", false);
+  disable_cards(static_cast<int>(game::rooms().size()));
 }
 
 void scene1::update() {
@@ -88,40 +88,10 @@ void scene1::update() {
   show_interstitial();
   GameManager& gm = GameManager::Instance(engine());
   engine().log().info("lv" + std::to_string(gm.lv));
-  switch (gm.lv) {
-    case 1:
-      gm.lv = 1;
-      engine().log().info("test1");
-      shell::set_button(*this, "h1", false);
-      engine().load_scene("bedroom");
-      break;
-    case 2:
-      gm.lv = 2;
-      shell::set_button(*this, "h2", false);
-      shell::set_button(*this, "h1", false);
-      shell::play_sound(*this, "click");
-      engine().load_scene("kitchen");
-      break;
-    case 3:
-      gm.lv = 3;
-      shell::play_sound(*this, "click");
-      engine().log().info("3");
-      shell::set_button(*this, "h3", false);
-      shell::set_button(*this, "h2", false);
-      shell::set_button(*this, "h1", false);
-      engine().load_scene("scene1");
-      break;
-    case 4:
-      gm.lv = 4;
-      shell::play_sound(*this, "click");
-      engine().log().info("4");
-      shell::set_button(*this, "h4", false);
-      shell::set_button(*this, "h3", false);
-      shell::set_button(*this, "h2", false);
-      shell::set_button(*this, "h1", false);
-      engine().load_scene("store");
-      break;
-    default:
-      break;
-  }
+  const game::Room* room = game::room(gm.lv);
+  if (!room) return;
+  if (room->click) shell::play_sound(*this, "click");
+  if (room->chosen_line) engine().log().info(room->chosen_line);
+  disable_cards(room->number);
+  engine().load_scene(room->scene);
 }

@@ -1,13 +1,15 @@
-// The level selection ("selection" scene): four level cards, "h1" to "h4" (bedroom, kitchen,
-// bathroom, store), with locks "l2" to "l4" over the levels not yet unlocked. Tapping a card
-// opens the loading panel; its bar grows 0.5 units a second and, once it is 4.1 units wide, the
-// chosen level's scene loads. Adverts: the banner at start, an interstitial on the first visit
-// after the main menu, and two more requests when the bar is full.
+// The level selection ("selection" scene): a card "hN" for each room N of the room table
+// (game/rooms.h: bedroom, kitchen, bathroom, store), with a lock "lN" over each room not yet
+// unlocked. Tapping a card opens the loading panel; its bar grows 0.5 units a second and, once it
+// is 4.1 units wide, the chosen room's scene loads. Adverts: the banner at start, an
+// interstitial on the first visit after the main menu, and two more requests when the bar is
+// full.
 //
 // A lock opens only when its key reads exactly 1; 0 shows the lock and disables the card, and
 // any other value (a hand-edited file) leaves both as the scene has them: locked.
 #pragma once
 #include "game/GameManager.h"
+#include "game/rooms.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/registry.h"
 
@@ -33,10 +35,12 @@ class scene1 : public eng::Behaviour {
 
   void start() override;
   void update() override;
-  // A level card was tapped; its button carries the level number, 1 to 4.
+  // A level card was tapped; its button carries the room's number.
   void step1(int level);
 
  private:
-  void set_lock(int level, const char* key);
+  void set_lock(const game::Room& room);
+  // Turns off the cards of rooms N down to 1.
+  void disable_cards(int from);
   void show_interstitial();
 };

@@ -5,6 +5,7 @@
 #include "components/feedback.h"
 #include "components/scene_ops.h"
 #include "game/GameManager.h"
+#include "game/rooms.h"
 #include "levels/bathroom/DragBrush1.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
@@ -318,14 +319,14 @@ void bathroom::levelcomplete() {
   mech::pulse(engine(), "next");
   // The room is done: the store room is open from now on, even if the game is closed before
   // the next button is tapped.
-  unlock_room(engine().prefs(), PrefKeys::level4_saves);
+  game::unlock_next_room(engine(), "scene1");
   // The mirror in the room is whole again when the close-up goes.
   mech::set_visible(engine(), "mirror_mended", true);
   if (ads(engine())) ads(engine())->ShowInterstitialInGame();
 }
 
 void bathroom::nextlevel() {
-  unlock_room(engine().prefs(), PrefKeys::level4_saves);
+  game::unlock_next_room(engine(), "scene1");
   mech::set_button(engine(), "next", false);
   mech::play_sound(engine(), "Gj1");
   // The bathroom's counters back to a new run's values, for the next visit.
@@ -333,7 +334,7 @@ void bathroom::nextlevel() {
   gm.germcount = 8.0f;
   gm.spunchcamod = false;
   gm.spunchfloor = false;
-  engine().load_scene("selection");
+  engine().load_scene(game::scene_after("scene1"));
 }
 
 void bathroom::dustarrow() { move("arrow", -0.07012892f, -2.153021f, 1); }

@@ -3,6 +3,7 @@
 #include "components/feedback.h"
 #include "components/scene_ops.h"
 #include "game/GameManager.h"
+#include "game/rooms.h"
 #include "levels/bedroom/drag.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
@@ -266,7 +267,7 @@ void bedroom::next_level() {
   attach(engine(), "next_level", "ScaleBtnEffect");
   GameManager::Instance(engine()).chair_count = 1.0f;
   // The room is done: the kitchen is unlocked now, so closing the game on this last screen keeps it.
-  unlock_room(engine().prefs(), PrefKeys::level2_saves);
+  game::unlock_next_room(engine(), "bedroom");
   if (engine().prefs().get_int(PrefKeys::rated) != 0) mech::set_button(engine(), "next_level", true);
   else showRateUs();
   if (ads(engine())) ads(engine())->ShowInterstitialInGame();
@@ -295,8 +296,8 @@ void bedroom::showRateUs() {
 }
 
 void bedroom::chalaga() {
-  unlock_room(engine().prefs(), PrefKeys::level2_saves);
+  game::unlock_next_room(engine(), "bedroom");
   mech::set_button(engine(), "next_level", false);
   mech::play_sound(engine(), "Gj1");
-  engine().load_scene("selection");
+  engine().load_scene(game::scene_after("bedroom"));
 }

@@ -7,6 +7,7 @@
 #include "components/scene_ops.h"
 #include "components/slide.h"
 #include "game/GameManager.h"
+#include "game/rooms.h"
 #include "levels/kitchen/dishes.h"
 #include "levels/kitchen/kitchen_drag.h"
 #include "monetisation/MobAdsNetwork.h"
@@ -384,7 +385,7 @@ void kitchen::awayjug() {
   mech::celebrate(engine(), "Gj1");
   // The kitchen is done: the bathroom is unlocked now, so closing the game on the last screen
   // keeps it (nextlevel writes it again when the child leaves).
-  unlock_room(engine().prefs(), PrefKeys::level3_saves);
+  game::unlock_next_room(engine(), "kitchen");
   invoke("complete", 1);
 }
 
@@ -403,7 +404,7 @@ void kitchen::spunchdestroy() {
 }
 
 void kitchen::nextlevel() {
-  unlock_room(engine().prefs(), PrefKeys::level3_saves);
+  game::unlock_next_room(engine(), "kitchen");
   mech::set_button(engine(), "next", false);
-  engine().load_scene("selection");
+  engine().load_scene(game::scene_after("kitchen"));
 }

@@ -8,6 +8,7 @@
 #include "components/scene_ops.h"
 #include "components/slide.h"
 #include "game/GameManager.h"
+#include "game/rooms.h"
 #include "levels/store/store_drag1.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
@@ -544,6 +545,9 @@ void store::showmain() {
   GameManager& gm = GameManager::Instance(engine());
   gm.screwbool = false;
   gm.boolnut1 = gm.boolnut2 = gm.boolnut3 = gm.boolnut4 = false;
+  // The room is done: a room after it would be open from now on (the store room is the last of
+  // the house, so nothing is saved).
+  game::unlock_next_room(engine(), "store");
   // The window in the room is clean now too.
   mech::set_visible(engine(), "window_dirt", false);
   if (ads(engine())) ads(engine())->ShowInterstitialInGame();
@@ -551,6 +555,5 @@ void store::showmain() {
 
 void store::next() {
   mech::play_sound(engine(), "Gj4");
-  // Completing the store room writes no saved progress.
-  engine().load_scene("finalscene");
+  engine().load_scene(game::scene_after("store"));  // the final scene: no room follows
 }
