@@ -6,11 +6,7 @@ using eng::ads::AdError;
 
 TIDY_REGISTER(RewardedVideo);
 
-std::string RewardedVideo::AdmobRewardedVideoID = "ca-app-pub-3940256099942544/5224354917";
-std::string RewardedVideo::AppleRewardedVideoID;
-std::string RewardedVideo::RewardedInterstitialFinal;
-std::shared_ptr<eng::ads::RewardedAd> RewardedVideo::rewardedAd;
-bool RewardedVideo::FirstTimeFlag = false;
+RewardedVideo::Shared& RewardedVideo::shared(eng::Engine& engine) { return engine.services().get<Shared>(); }
 
 void RewardedVideo::reflect(eng::Reflect<RewardedVideo>& r) {
   r.method("ShowRewardedAd", &RewardedVideo::ShowRewardedAd);
@@ -20,20 +16,13 @@ void RewardedVideo::reflect(eng::Reflect<RewardedVideo>& r) {
 
 RewardedVideo::~RewardedVideo() { Unsubscribe(); }
 
-void RewardedVideo::ForgetShared() {
-  AdmobRewardedVideoID = "ca-app-pub-3940256099942544/5224354917";
-  AppleRewardedVideoID.clear();
-  RewardedInterstitialFinal.clear();
-  rewardedAd.reset();
-  FirstTimeFlag = false;
-}
-
 void RewardedVideo::start() {
-  if (FirstTimeFlag) {
+  Shared& s = run();
+  if (s.FirstTimeFlag) {
     Subscribe();  // the shared video is loading or loaded: this copy hears it from now on
     return;
   }
-  RewardedInterstitialFinal = AdmobRewardedVideoID;
+  s.RewardedInterstitialFinal = s.AdmobRewardedVideoID;
   invoke("CreateAndLoadRewardedAd", 1.0f);
 }
 
@@ -50,23 +39,25 @@ eng::ads::AdRequest RewardedVideo::CreateAdRequest() const {
 void RewardedVideo::CreateAndLoadRewardedAd() {
   eng::ads::AdsSdk* ads = eng::ads::AdsSdk::of(engine());
   if (!ads) return;
-  FirstTimeFlag = true;  // set only now that the load really starts
+  Shared& s = run();
+  s.FirstTimeFlag = true;  // set only now that the load really starts
   Unsubscribe();
   ads->set_request_configuration(MobAdsNetwork::ChildRequests());  // for children, as every request
-  rewardedAd = ads->create_rewarded(RewardedInterstitialFinal);
+  s.rewardedAd = ads->create_rewarded(s.RewardedInterstitialFinal);
   Subscribe();
-  rewardedAd->load(CreateAdRequest());
+  s.rewardedAd->load(CreateAdRequest());
 }
 
 void RewardedVideo::ShowRewardedAd() {
-  if (rewardedAd && rewardedAd->is_loaded()) rewardedAd->show();
+  if (const auto& video = run().rewardedAd; video && video->is_loaded()) video->show();
   else engine().log().info("Rewarded ad is not ready yet");
 }
 
 void RewardedVideo::Subscribe() {
-  if (!rewardedAd || subscribedTo_ == rewardedAd.get()) return;
+  const std::shared_ptr<eng::ads::RewardedAd>& video = run().rewardedAd;
+  if (!video || subscribedTo_ == video.get()) return;
   Unsubscribe();
-  eng::ads::RewardedAd& ad = *rewardedAd;
+  eng::ads::RewardedAd& ad = *video;
   ad.on_loaded.subscribe(this, [this] { engine().log().info("RewardedAdLoaded event received"); });
   ad.on_opening.subscribe(this, [this] { engine().log().info("RewardedAdOpening event received"); });
   ad.on_failed_to_show.subscribe(this, [this](const AdError& e) {
@@ -80,12 +71,12 @@ void RewardedVideo::Subscribe() {
 void RewardedVideo::Unsubscribe() {
   if (!subscribedTo_) return;
   // Only the shared video is ever subscribed; one replaced since is unsubscribed before.
-  if (rewardedAd && rewardedAd.get() == subscribedTo_) {
-    rewardedAd->on_loaded.unsubscribe(this);
-    rewardedAd->on_opening.unsubscribe(this);
-    rewardedAd->on_failed_to_show.unsubscribe(this);
-    rewardedAd->on_user_earned_reward.unsubscribe(this);
-    rewardedAd->on_closed.unsubscribe(this);
+  if (const std::shared_ptr<eng::ads::RewardedAd>& video = run().rewardedAd; video && video.get() == subscribedTo_) {
+    video->on_loaded.unsubscribe(this);
+    video->on_opening.unsubscribe(this);
+    video->on_failed_to_show.unsubscribe(this);
+    video->on_user_earned_reward.unsubscribe(this);
+    video->on_closed.unsubscribe(this);
   }
   subscribedTo_ = nullptr;
 }

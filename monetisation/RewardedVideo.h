@@ -2,7 +2,7 @@
 // first copy starts, and shown from scene data (a button calling ShowRewardedAd). Its handlers
 // only log; the reward line names the screen the copy stands on (`activeScene`).
 //
-// The ad and the identifiers are shared by every copy. A copy listens to the shared ad only
+// The ad and the identifiers are shared by every copy of the run. A copy listens to the shared ad only
 // while it is enabled: it subscribes when it starts (or is enabled again) and unsubscribes when
 // disabled or destroyed, so no handler of a copy of an unloaded scene ever runs.
 #pragma once
@@ -19,12 +19,15 @@ class RewardedVideo : public eng::Behaviour {
 
   enum ActiveScene { MainMenu = 0, Selection = 1, Level = 2, Gameplay = 3 };
 
-  // --- shared, one per run ---
-  static std::string AdmobRewardedVideoID;
-  static std::string AppleRewardedVideoID;
-  static std::string RewardedInterstitialFinal;  // the identifier actually used
-  static std::shared_ptr<eng::ads::RewardedAd> rewardedAd;
-  static bool FirstTimeFlag;  // the load has started
+  // --- shared by every copy, one per run: kept by the engine (platform/core/services.h) ---
+  struct Shared {
+    std::string AdmobRewardedVideoID = "ca-app-pub-3940256099942544/5224354917";
+    std::string AppleRewardedVideoID;
+    std::string RewardedInterstitialFinal;  // the identifier actually used
+    std::shared_ptr<eng::ads::RewardedAd> rewardedAd;
+    bool FirstTimeFlag = false;  // the load has started
+  };
+  static Shared& shared(eng::Engine& engine);
 
   // Which screen this copy stands on (an ActiveScene value; scene data).
   int activeScene = MainMenu;
@@ -37,14 +40,13 @@ class RewardedVideo : public eng::Behaviour {
   void CreateAndLoadRewardedAd();
   void ShowRewardedAd();
 
-  // Back to the defaults of a new run (tests run several in one process).
-  static void ForgetShared();
-
  private:
   eng::ads::AdRequest CreateAdRequest() const;
   void Subscribe();
   void Unsubscribe();
   void HandleUserEarnedReward();
+
+  Shared& run() const { return shared(engine()); }
 
   eng::ads::RewardedAd* subscribedTo_ = nullptr;
 };

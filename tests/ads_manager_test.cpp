@@ -455,49 +455,43 @@ TEST(AdManager, TheMusicDucksWhileAFullScreenAdvertIsUp) {
 
 // --- RewardedVideo ---
 
-class RewardedVideoTest : public ::testing::Test {
- protected:
-  void SetUp() override { RewardedVideo::ForgetShared(); }
-  void TearDown() override { RewardedVideo::ForgetShared(); }
-};
-
 RewardedVideo* add_video(testing_support::Rig& rig, const std::string& name, int scene) {
   RewardedVideo* v = rig.engine.create(name).add<RewardedVideo>();
   v->activeScene = scene;
   return v;
 }
 
-TEST_F(RewardedVideoTest, LoadsASecondAfterTheFirstCopyStartsAndOnlyOnce) {
+TEST(RewardedVideoTest, LoadsASecondAfterTheFirstCopyStartsAndOnlyOnce) {
   testing_support::Rig rig;
   TestAds sdk(rig.engine, TestAdsSettings{1, 0.5, 5, {}});
   add_video(rig, "v1", RewardedVideo::MainMenu);
   rig.frames(30);
   EXPECT_TRUE(sdk.loads().empty());
-  EXPECT_FALSE(RewardedVideo::FirstTimeFlag);
+  EXPECT_FALSE(RewardedVideo::shared(rig.engine).FirstTimeFlag);
   rig.frames(35);
   EXPECT_EQ(sdk.loads(), std::vector<std::string>{"rewarded " + kRewardedUnit});
-  EXPECT_TRUE(RewardedVideo::FirstTimeFlag);
+  EXPECT_TRUE(RewardedVideo::shared(rig.engine).FirstTimeFlag);
   add_video(rig, "v2", RewardedVideo::Selection);
   rig.frames(120);
   EXPECT_EQ(sdk.loads().size(), 1u);
   EXPECT_TRUE(rig.logged("RewardedAdLoaded event received"));
 }
 
-TEST_F(RewardedVideoTest, ACopyDisabledBeforeItsLoadLeavesTheLoadToTheNext) {
+TEST(RewardedVideoTest, ACopyDisabledBeforeItsLoadLeavesTheLoadToTheNext) {
   testing_support::Rig rig;
   TestAds sdk(rig.engine, TestAdsSettings{1, 0.5, 5, {}});
   RewardedVideo* v1 = add_video(rig, "v1", RewardedVideo::MainMenu);
   rig.frames(30);
   v1->set_enabled(false);
   rig.frames(60);
-  EXPECT_FALSE(RewardedVideo::FirstTimeFlag);
+  EXPECT_FALSE(RewardedVideo::shared(rig.engine).FirstTimeFlag);
   add_video(rig, "v2", RewardedVideo::Selection);
   rig.frames(70);
-  EXPECT_TRUE(RewardedVideo::FirstTimeFlag);
+  EXPECT_TRUE(RewardedVideo::shared(rig.engine).FirstTimeFlag);
   EXPECT_EQ(sdk.loads().size(), 1u);
 }
 
-TEST_F(RewardedVideoTest, OnlyEnabledCopiesHearTheRewardAndNoReloadFollowsTheClose) {
+TEST(RewardedVideoTest, OnlyEnabledCopiesHearTheRewardAndNoReloadFollowsTheClose) {
   testing_support::Rig rig;
   TestAds sdk(rig.engine, TestAdsSettings{1, 0.5, 5, {}});
   RewardedVideo* menu = add_video(rig, "v1", RewardedVideo::MainMenu);
