@@ -226,7 +226,7 @@ bool Session::start(int& code) {
   ad_settings.latency = opt.ads_latency;
   play_ads_.emplace(ads_.emplace(engine, ad_settings));
   // The promotion server the promotion client asks (--promo-url; none: no promotion).
-  promo_settings().server = opt.promo_url;
+  promo_settings(engine).server = opt.promo_url;
   // --record: the recorder stands between the engine and the back end from the first frame on.
   if (!opt.record.empty()) {
     recorder_.emplace(front_->backend(), engine);

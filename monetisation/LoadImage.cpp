@@ -8,7 +8,7 @@
 TIDY_REGISTER(LoadImage);
 
 void LoadImage::start() {
-  if (promo_settings().server.empty()) {
+  if (promo_settings(engine()).server.empty()) {
     engine().log().info("promotion off: no promotion server address set");
     return;
   }
@@ -19,7 +19,7 @@ void LoadImage::start() {
 }
 
 eng::HttpClient& LoadImage::client() const {
-  return promo_settings().client ? *promo_settings().client : eng::HttpClient::shared();
+  return promo_settings(engine()).client ? *promo_settings(engine()).client : eng::HttpClient::shared();
 }
 
 bool LoadImage::offline() const { return engine().app().reachability() == 0; }
@@ -37,7 +37,7 @@ std::function<bool()> LoadImage::Arrived(std::shared_ptr<eng::HttpRequest> req, 
 
 eng::Routine LoadImage::DownloadPicture() {
   if (!offline()) {
-    const PromoSettings& s = promo_settings();
+    const PromoSettings& s = promo_settings(engine());
     WebUrl = promo::address(s.server, promo::kImagePath);
     Link = std::make_unique<eng::ImageDownload>(client(), WebUrl, s.imageLimits);
     co_await eng::wait_until(Arrived(Link->request(), s.imageLimits));
@@ -62,7 +62,7 @@ void LoadImage::StorePicture() {
 eng::Routine LoadImage::DownloadText(const char* what, const char* path,
                                      void (LoadImage::*store)(const std::string& body)) {
   if (!offline()) {
-    const PromoSettings& s = promo_settings();
+    const PromoSettings& s = promo_settings(engine());
     auto req = client().get(promo::address(s.server, path), s.textLimits);
     co_await eng::wait_until(Arrived(req, s.textLimits));
     const eng::HttpResult& r = req->result();

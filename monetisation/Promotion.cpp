@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/core/engine.h"
 #include "platform/core/link.h"
 
-PromoSettings& promo_settings() {
-  static PromoSettings settings;
-  return settings;
-}
+PromoSettings& promo_settings(eng::Engine& engine) { return engine.services().get<PromoSettings>(); }
 
 namespace promo {
 namespace {

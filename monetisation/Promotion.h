@@ -28,8 +28,13 @@ struct PromoSettings {
   eng::HttpClient* client = nullptr;
 };
 
-// The settings of this process (the app sets them from --promo-url).
-PromoSettings& promo_settings();
+namespace eng {
+class Engine;
+}
+
+// The settings of a run, kept by its engine (the app sets them from --promo-url; a new engine
+// starts with these defaults: no server, no promotion).
+PromoSettings& promo_settings(eng::Engine& engine);
 
 namespace promo {
 

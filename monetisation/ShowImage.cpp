@@ -40,7 +40,7 @@ void ShowImage::on_disable() {
 void ShowImage::showimage() {
   engine().log().info("inside the function");
   const std::string& id = engine().app().identifier;
-  mygamelink = promo::own_store_address(promo_settings().storeWebHost, id);
+  mygamelink = promo::own_store_address(promo_settings(engine()).storeWebHost, id);
   const GameManager& gm = GameManager::Instance(engine());
   const eng::TextureData* picture = gm.texture ? engine().textures().get(gm.texture) : nullptr;
   if (gm.boolyesno != "true" || !promo::accept_link(gm.link) || !picture ||

@@ -109,8 +109,6 @@ class PromoServer {
   testing_support::LoopbackServer svr_;
 };
 
-void forget_promotion() { promo_settings() = PromoSettings{}; }
-
 // Members in this order so the engine goes first, then the client, then the server.
 struct PromoRig {
   PromoServer server;
@@ -120,14 +118,12 @@ struct PromoRig {
   PromoRig(Answer image, Answer link, Answer status, long timeout_ms = 1000, bool headless = true)
       : server(std::move(image), std::move(link), std::move(status)),
         rig(eng::EngineConfig{TIDY_SOURCE_DIR, "", {TIDY_SOURCE_DIR "/tests/fixtures/scenes"}, 1, headless}) {
-    forget_promotion();
-    PromoSettings& s = promo_settings();
+    PromoSettings& s = promo_settings(rig.engine);
     s.server = server.base();
     s.client = &client;
     s.textLimits.connect_timeout_ms = s.textLimits.total_timeout_ms = timeout_ms;
     s.imageLimits.connect_timeout_ms = s.imageLimits.total_timeout_ms = timeout_ms;
   }
-  ~PromoRig() { forget_promotion(); }
 
   void load_fixture() {
     std::string error;
@@ -330,8 +326,7 @@ TEST(PromoClientRuns, OfflineNothingIsAskedAndNothingStored) {
 }
 
 TEST(PromoClientRuns, NoServerAddressMeansNoPromotion) {
-  forget_promotion();
-  testing_support::Rig rig;
+  testing_support::Rig rig;  // a new run: no server address
   std::string error;
   ASSERT_TRUE(rig.engine.load_scene_now("promo_fixture", error)) << error;
   rig.frames(2);

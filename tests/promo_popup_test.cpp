@@ -19,8 +19,7 @@ struct PopupRig {
   testing_support::Rig rig;
   eng::TextureId picture = 0;
 
-  PopupRig() {
-    promo_settings() = PromoSettings{};  // no server: only the popup runs
+  PopupRig() {  // a new run: no promotion server, so only the popup runs
     std::string error;
     EXPECT_TRUE(rig.engine.load_scene_now("promo_fixture", error)) << error;
     picture = rig.engine.textures().create(2, 2, std::vector<uint8_t>(16, 255));
