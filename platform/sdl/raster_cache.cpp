@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,25 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kMagic[8] = {'T', 'I', 'D', 'Y', 'R', 'A', 'S', '1'};
-constexpr uint32_t kFormatVersion = 2;  // 2: the rows compressed with zstd
-constexpr int kZstdLevel = 1;           // the fastest: flat art still packs about tenfold
 constexpr const char* kSuffix = ".raster";
-constexpr int kMaxSide = 16384;
 constexpr double kStaleTempSeconds = 600;  // a temporary file this old was left by a crash
-
-struct Header {
-  char magic[8];
-  uint32_t format_version;
-  uint32_t image_version;  // SDL_image's, as major * 10000 + minor * 100 + patch
-  uint64_t key[2];         // hash of the SVG's bytes
-  uint64_t svg_bytes;
-  int32_t width;          // the raster width asked for
-  int32_t w, h;           // the surface's size
-  uint32_t pixel_format;  // SDL_PixelFormatEnum, 4 bytes a pixel
-  uint64_t checksum;      // of the rows, tightly packed (before compression)
-};
-static_assert(sizeof(Header) == 64);
 
 uint64_t mix(uint64_t h) {
   h ^= h >> 33;
@@ -74,11 +58,6 @@ uint64_t hash64(const void* data, size_t n, uint64_t seed) {
   return mix(h);
 }
 
-uint32_t image_version() {
-  const SDL_version* v = IMG_Linked_Version();
-  return static_cast<uint32_t>(v->major) * 10000u + static_cast<uint32_t>(v->minor) * 100u + v->patch;
-}
-
 void svg_key(std::string_view svg, uint64_t key[2]) {
   key[0] = hash64(svg.data(), svg.size(), 0x7469647968736731ull);
   key[1] = hash64(svg.data(), svg.size(), 0x0123456789abcdefull);
@@ -92,25 +71,9 @@ std::set<std::string>& in_use() {
   return files;
 }
 
-void mark_in_use(const std::string& path) {
-  std::lock_guard lock(in_use_mu);
-  in_use().insert(path);
-}
-
 bool is_in_use(const std::string& path) {
   std::lock_guard lock(in_use_mu);
   return in_use().count(path) != 0;
-}
-
-bool read_all(int fd, void* buf, size_t n) {
-  auto* p = static_cast<char*>(buf);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
 }
 
 // The width a cache file's name ends with ("<key>-<width>.raster"), or -1.
@@ -127,6 +90,51 @@ int width_in_name(const std::string& name, const std::string& key_prefix) {
   return w;
 }
 
+#ifndef __EMSCRIPTEN__
+// What reads and writes the files (the page keeps no raster cache).
+
+constexpr char kMagic[8] = {'T', 'I', 'D', 'Y', 'R', 'A', 'S', '1'};
+constexpr uint32_t kFormatVersion = 2;  // 2: the rows compressed with zstd
+constexpr int kZstdLevel = 1;           // the fastest: flat art still packs about tenfold
+constexpr int kMaxSide = 16384;
+
+struct Header {
+  char magic[8];
+  uint32_t format_version;
+  uint32_t image_version;  // SDL_image's, as major * 10000 + minor * 100 + patch
+  uint64_t key[2];         // hash of the SVG's bytes
+  uint64_t svg_bytes;
+  int32_t width;          // the raster width asked for
+  int32_t w, h;           // the surface's size
+  uint32_t pixel_format;  // SDL_PixelFormatEnum, 4 bytes a pixel
+  uint64_t checksum;      // of the rows, tightly packed (before compression)
+};
+static_assert(sizeof(Header) == 64);
+
+uint32_t image_version() {
+  const SDL_version* v = IMG_Linked_Version();
+  return static_cast<uint32_t>(v->major) * 10000u + static_cast<uint32_t>(v->minor) * 100u + v->patch;
+}
+
+void mark_in_use(const std::string& path) {
+  std::lock_guard lock(in_use_mu);
+  in_use().insert(path);
+}
+
+// Numbers the temporary files of this process, across every RasterCache of a folder.
+std::atomic<uint64_t> temp_seq{0};
+
+bool read_all(int fd, void* buf, size_t n) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
 bool write_all(int fd, const void* buf, size_t n) {
   const auto* p = static_cast<const char*>(buf);
   while (n > 0) {
@@ -137,6 +145,8 @@ bool write_all(int fd, const void* buf, size_t n) {
   }
   return true;
 }
+
+#endif
 
 }  // namespace
 
@@ -271,7 +281,7 @@ bool RasterCache::store(std::string_view svg, int width, const SDL_Surface* s) {
       if (ec && !fs::is_directory(dir_, ec)) return false;
       dir_made_ = true;
     }
-    temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(temp_seq_++) + ".tmp";
+    temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(temp_seq.fetch_add(1)) + ".tmp";
   }
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;

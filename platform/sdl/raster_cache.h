@@ -86,10 +86,9 @@ class RasterCache {
   std::string seed_;
   uint64_t max_bytes_;
   mutable std::mutex mu_;
-  bool dir_made_ = false;
-  bool sized_ = false;     // total_ counted from the folder
-  uint64_t total_ = 0;     // bytes in the folder, as far as this process knows
-  uint64_t temp_seq_ = 0;  // temporary file names within this process
+  [[maybe_unused]] bool dir_made_ = false;  // (the page stores nothing)
+  bool sized_ = false;                      // total_ counted from the folder
+  uint64_t total_ = 0;                      // bytes in the folder, as far as this process knows
   Stats stats_;
 };
 
