@@ -4,8 +4,20 @@
 
 TIDY_REGISTER(SlideEffect);
 
+namespace {
+
+struct SlideDone {
+  bool isSlideEffectDone = true;
+};
+
+}  // namespace
+
+bool& SlideEffect::isSlideEffectDone(eng::Engine& engine) {
+  return engine.services().get<SlideDone>().isSlideEffectDone;
+}
+
 eng::Routine SlideEffect::slideEffect(float angle_, float time_, float speed_, std::string axis_) {
-  isSlideEffectDone = false;
+  isSlideEffectDone(engine()) = false;
   co_await eng::wait_seconds(0.5);
   engine().tweens().rotate_to(object(), {{axis_, angle_},
                                          {"time", time_},
@@ -16,4 +28,4 @@ eng::Routine SlideEffect::slideEffect(float angle_, float time_, float speed_, s
   object().remove<SlideEffect>();
 }
 
-void SlideEffect::rotateDone() { isSlideEffectDone = true; }
+void SlideEffect::rotateDone() { isSlideEffectDone(engine()) = true; }

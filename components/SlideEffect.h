@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 #include "platform/core/registry.h"
 
 class SlideEffect : public eng::Behaviour {
@@ -29,7 +30,8 @@ class SlideEffect : public eng::Behaviour {
   float time = 0;
   float speed = 0;
   std::string axis;
-  static inline bool isSlideEffectDone = true;
+  // Shared by every copy, one per run (kept by the engine).
+  static bool& isSlideEffectDone(eng::Engine& engine);
 
   // The turn routine; start it with start_routine().
   eng::Routine slideEffect(float angle_, float time_, float speed_, std::string axis_);

@@ -4,17 +4,31 @@
 
 TIDY_REGISTER(BgSoundController);
 
-// The keeper goes only when its engine shuts down; forgetting it then keeps a later engine
-// (the next test, say) from seeing a keeper that no longer exists.
+namespace {
+
+// The keeper of a run, kept by its engine (platform/core/services.h).
+struct Keeper {
+  BgSoundController* instance = nullptr;
+};
+
+}  // namespace
+
+BgSoundController* BgSoundController::Instance(eng::Engine& engine) {
+  const Keeper* k = engine.services().find<Keeper>();
+  return k ? k->instance : nullptr;
+}
+
+// The keeper goes only when its engine shuts down.
 BgSoundController::~BgSoundController() {
-  if (instance == this) instance = nullptr;
+  if (Keeper* k = engine().services().find<Keeper>(); k && k->instance == this) k->instance = nullptr;
 }
 
 void BgSoundController::awake() {
-  if (instance && instance != this) {
+  Keeper& k = engine().services().get<Keeper>();
+  if (k.instance && k.instance != this) {
     engine().destroy(object());
     return;
   }
-  instance = this;
+  k.instance = this;
   engine().dont_destroy_on_load(object());
 }

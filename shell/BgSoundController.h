@@ -3,6 +3,7 @@
 // on every return), destroys its own object at creation, before it makes a sound.
 #pragma once
 #include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 #include "platform/core/registry.h"
 
 class BgSoundController : public eng::Behaviour {
@@ -10,10 +11,8 @@ class BgSoundController : public eng::Behaviour {
   static constexpr const char* kClassName = "BgSoundController";
   static void reflect(eng::Reflect<BgSoundController>&) {}
 
-  // The one music keeper that survives scene loads; null before the first and after it is
-  // gone (its engine shut down).
-  static inline BgSoundController* instance = nullptr;
-  static BgSoundController* Instance() { return instance; }
+  // The run's one music keeper that survives scene loads; null before the first.
+  static BgSoundController* Instance(eng::Engine& engine);
 
   ~BgSoundController() override;
   void awake() override;

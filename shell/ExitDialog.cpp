@@ -5,7 +5,17 @@
 
 TIDY_REGISTER(ExitDialog);
 
-void ExitDialog::start() { exitcheck = true; }
+namespace {
+
+struct ExitCheck {
+  bool exitcheck = false;
+};
+
+}  // namespace
+
+bool& ExitDialog::exitcheck(eng::Engine& engine) { return engine.services().get<ExitCheck>().exitcheck; }
+
+void ExitDialog::start() { exitcheck(engine()) = true; }
 
 void ExitDialog::place_dim() {
   eng::Object* dim = engine().find("exitdim");
@@ -16,7 +26,7 @@ void ExitDialog::place_dim() {
 
 void ExitDialog::update() {
   place_dim();
-  if (!engine().input().back_down() || !exitcheck) return;
+  if (!engine().input().back_down() || !exitcheck(engine())) return;
   open_ = true;
   place_dim();
   // A second press while the dialog is in only repeats the same move, which the tween
@@ -40,5 +50,5 @@ void ExitDialog::BtnNo() {
   engine().tweens().move_to(
       object(), {{"position", eng::Vec3{10, 0, 0}}, {"time", 0.3}, {"delay", 0}, {"easetype", "easeOutQuad"}});
   shell::set_button(*this, "privacybtn", true);
-  exitcheck = true;
+  exitcheck(engine()) = true;
 }

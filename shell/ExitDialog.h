@@ -3,6 +3,7 @@
 // it out again and gives the buttons back.
 #pragma once
 #include "platform/core/behaviour.h"
+#include "platform/core/engine.h"
 #include "platform/core/registry.h"
 
 class ExitDialog : public eng::Behaviour {
@@ -14,8 +15,8 @@ class ExitDialog : public eng::Behaviour {
   }
 
   // The back key may open the dialog now; false only while the privacy panel is open.
-  // Shared by every copy and by the main menu.
-  static inline bool exitcheck = false;
+  // Shared by every copy and by the main menu, one per run (kept by the engine).
+  static bool& exitcheck(eng::Engine& engine);
 
   void start() override;
   void update() override;

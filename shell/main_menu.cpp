@@ -54,14 +54,14 @@ void main_menu::privacyBtn() {
   show_panel(true);
   shell::set_button(*this, "privacybtn", false);
   shell::set_button(*this, "Play", false);
-  ExitDialog::exitcheck = false;
+  ExitDialog::exitcheck(engine()) = false;
 }
 
 void main_menu::okBtn() {
   show_panel(false);
   shell::set_button(*this, "privacybtn", true);
   shell::set_button(*this, "Play", true);
-  ExitDialog::exitcheck = true;
+  ExitDialog::exitcheck(engine()) = true;
 }
 
 void main_menu::rateus() {}

@@ -435,16 +435,16 @@ TEST(SlideEffect, TurnsAfterHalfASecondReportsDoneAndRemovesItself) {
   Rig r;
   Object& o = sprite_object(r, "door");
   auto* s = o.add<SlideEffect>();
-  SlideEffect::isSlideEffectDone = true;
+  EXPECT_TRUE(SlideEffect::isSlideEffectDone(r.engine));  // a new run's value
   s->start_routine(s->slideEffect(90, 2, 90, "z"));
-  EXPECT_FALSE(SlideEffect::isSlideEffectDone);
+  EXPECT_FALSE(SlideEffect::isSlideEffectDone(r.engine));
   run_for(r, 0.5);
   EXPECT_EQ(o.euler().z, 0.0f);
   run_for(r, 0.5);  // 90 degrees at 90 a second, with the facility's default ease
   EXPECT_NEAR(o.euler().z, eng::ease(eng::Ease::OutExpo, 0, 90, 0.5f), 1e-3);
   run_for(r, 0.5 + kStep);
   EXPECT_NEAR(o.euler().z, 90, 1e-3);
-  EXPECT_TRUE(SlideEffect::isSlideEffectDone);
+  EXPECT_TRUE(SlideEffect::isSlideEffectDone(r.engine));
   EXPECT_NE(o.get<SlideEffect>(), nullptr);
   run_for(r, 1);  // time (2 s) after the turn began
   EXPECT_EQ(o.get<SlideEffect>(), nullptr);
@@ -458,7 +458,7 @@ TEST(SlideEffect, ATurnThatOutlastsItsTimeFindsNoReceiverAndTheFlagStaysFalse) {
   run_for(r, 3);
   EXPECT_EQ(o.get<SlideEffect>(), nullptr);
   EXPECT_NEAR(o.euler().z, -90, 1e-3);
-  EXPECT_FALSE(SlideEffect::isSlideEffectDone);
+  EXPECT_FALSE(SlideEffect::isSlideEffectDone(r.engine));
   EXPECT_TRUE(r.logged("no receiver for message \"rotateDone\" on \"door\""));
 }
 

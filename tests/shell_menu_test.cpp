@@ -81,7 +81,7 @@ TEST(MainMenu, PrivacyPanelOpensClosesAndKeepsTheExitDialogAwayMeanwhile) {
   EXPECT_TRUE(panel->active());
   EXPECT_FALSE(m.button_on("privacybtn"));
   EXPECT_FALSE(m.button_on("Play"));
-  EXPECT_FALSE(ExitDialog::exitcheck);
+  EXPECT_FALSE(ExitDialog::exitcheck(m.r.engine));
   m.back();
   m.seconds(0.5);
   EXPECT_EQ(m.at("exitdialog").position().x, 10.0f);
@@ -89,13 +89,13 @@ TEST(MainMenu, PrivacyPanelOpensClosesAndKeepsTheExitDialogAwayMeanwhile) {
   EXPECT_FALSE(panel->active());
   EXPECT_TRUE(m.button_on("privacybtn"));
   EXPECT_TRUE(m.button_on("Play"));
-  EXPECT_TRUE(ExitDialog::exitcheck);
+  EXPECT_TRUE(ExitDialog::exitcheck(m.r.engine));
 }
 
 TEST(ExitDialog, BackSlidesItInNoSlidesItOutAndGivesTheButtonsBack) {
   Menu m;
   m.r.frames(1);
-  EXPECT_TRUE(ExitDialog::exitcheck);
+  EXPECT_TRUE(ExitDialog::exitcheck(m.r.engine));
   m.back();
   EXPECT_FALSE(m.button_on("Play"));
   EXPECT_FALSE(m.button_on("privacybtn"));
@@ -103,7 +103,7 @@ TEST(ExitDialog, BackSlidesItInNoSlidesItOutAndGivesTheButtonsBack) {
   m.back();  // a second press while it slides only repeats the same move
   m.seconds(0.2);
   EXPECT_EQ(m.at("exitdialog").position(), (eng::Vec3{0, 0, 0}));
-  EXPECT_TRUE(ExitDialog::exitcheck);
+  EXPECT_TRUE(ExitDialog::exitcheck(m.r.engine));
   m.dialog().BtnNo();
   EXPECT_TRUE(m.button_on("Play"));
   EXPECT_TRUE(m.button_on("privacybtn"));
@@ -179,8 +179,8 @@ TEST(Music, OneKeeperSurvivesSceneLoadsAndLaterCopiesGo) {
   Menu m;
   m.r.frames(1);
   Object& music = m.at("music");
-  ASSERT_NE(BgSoundController::Instance(), nullptr);
-  EXPECT_EQ(&BgSoundController::Instance()->object(), &music);
+  ASSERT_NE(BgSoundController::Instance(m.r.engine), nullptr);
+  EXPECT_EQ(&BgSoundController::Instance(m.r.engine)->object(), &music);
   EXPECT_TRUE(music.audio->is_playing());
   const double started = music.audio->started_at();
   for (const char* scene : {"selection", "main menu", "finalscene", "main menu"}) {
@@ -188,16 +188,22 @@ TEST(Music, OneKeeperSurvivesSceneLoadsAndLaterCopiesGo) {
     m.r.frames(2);
     EXPECT_EQ(m.r.engine.scene_name(), scene);
     EXPECT_EQ(m.r.engine.world().count_active("music"), 1) << scene;
-    EXPECT_EQ(&BgSoundController::Instance()->object(), &music) << scene;
+    EXPECT_EQ(&BgSoundController::Instance(m.r.engine)->object(), &music) << scene;
     EXPECT_TRUE(music.audio->is_playing()) << scene;
     EXPECT_EQ(music.audio->started_at(), started) << scene;  // never restarted
   }
 }
 
-TEST(Music, TheKeeperIsForgottenWhenItsEngineGoes) {
-  { Menu m; }
-  EXPECT_EQ(BgSoundController::Instance(), nullptr);
-  Menu again;  // a new process-like start: its own music keeper
-  ASSERT_NE(BgSoundController::Instance(), nullptr);
-  EXPECT_EQ(&BgSoundController::Instance()->object(), again.r.engine.find("music"));
+// Each run has its own keeper: a second engine beside the first plays its own music, and
+// neither sees the other's.
+TEST(Music, EachRunKeepsItsOwnKeeper) {
+  Menu m;
+  Menu other;
+  m.r.frames(1);
+  other.r.frames(1);
+  ASSERT_NE(BgSoundController::Instance(m.r.engine), nullptr);
+  ASSERT_NE(BgSoundController::Instance(other.r.engine), nullptr);
+  EXPECT_EQ(&BgSoundController::Instance(m.r.engine)->object(), m.r.engine.find("music"));
+  EXPECT_EQ(&BgSoundController::Instance(other.r.engine)->object(), other.r.engine.find("music"));
+  EXPECT_TRUE(other.at("music").audio->is_playing());
 }
