@@ -28,6 +28,10 @@ for size in 16 22 24 32 48 64 128 256 512; do
   [ "$dims" = "$want" ] || fail "the ${size}x${size} icon has the header size $dims"
 done
 ! find "$stage" -name '*.md' | grep -q . || fail "notes for developers were installed"
+# The main menu's first frame, rasterised at build time.
+seed=$stage/share/tidyhome/raster-seed
+find "$seed" -name '*.raster' -printf '%f\n' >"$work/seed-files" 2>/dev/null || true
+[ -s "$work/seed-files" ] || fail "cmake --install did not install the raster seed in share/tidyhome/raster-seed"
 
 desktop-file-validate "$stage/share/applications/com.tidyhome.game.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$stage/share/metainfo/com.tidyhome.game.metainfo.xml" ||
@@ -61,6 +65,17 @@ export HOME=$work/home XDG_DATA_HOME= XDG_CACHE_HOME= SDL_VIDEODRIVER=dummy SDL_
 "$game" --version
 "$game" --help | grep -F "Tidy Home $version"
 "$game" --check-content
+# A first start in a window (SDL's dummy video driver draws into memory) takes the main menu's
+# rasters from the installed seed, so it stores none of them in its fresh cache; with the seed
+# moved away, the same first start stores what the seed would have given.
+rm -rf "$work/home/.cache"
+for seed in with without; do
+  [ \$seed = with ] || mv "$root/raster-seed" "$work/seed-aside"
+  "$game" --window 1280x720 --frames 1 >"$work/start-\$seed-seed.log"
+  { find "$work/home/.cache" -name '*.raster' -printf '%f\n' 2>/dev/null || true; } >"$work/cached-\$seed-seed"
+  rm -rf "$work/home/.cache" "$work/home/.local"
+done
+mv "$work/seed-aside" "$root/raster-seed"
 "$game" --headless --play "$root/demo.play"
 RUN
 hidden=no
@@ -77,4 +92,13 @@ grep -qx "tidyhome $version" "$work/run.log" || fail "--version does not print t
 grep -qxF "check-content: every scene and asset in $root is fine" "$work/run.log" ||
   { cat "$work/run.log"; fail "--check-content did not check the copied tree"; }
 grep -q '^play: .*demo.play: passed' "$work/run.log" || { tail -20 "$work/run.log"; fail "the demo play script"; }
+for seed in with without; do
+  grep -q '^log: video: .* 1280x720 pixels' "$work/start-$seed-seed.log" ||
+    { cat "$work/start-$seed-seed.log"; fail "the first start in a window $seed the seed showed no frame"; }
+done
+from_seed=$(comm -12 <(sort "$work/cached-with-seed") <(sort "$work/seed-files") | xargs)
+[ -z "$from_seed" ] || fail "the first start rasterised what the installed seed holds: $from_seed"
+[ -s "$work/cached-without-seed" ] || fail "without the seed the first start stored no rasters (is the cache used?)"
+not_seeded=$(comm -23 <(sort "$work/cached-without-seed") <(sort "$work/seed-files") | xargs)
+[ -z "$not_seeded" ] || fail "the seed lacks rasters of the main menu's first frame: $not_seeded"
 echo "installed tree copied to $work/copy runs from / (source and build trees hidden: $hidden)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` from a configured build: the package's Depends name what the game opens at run
-# time, its program is stripped and sits in /usr/games, and lintian finds no error.
+# time, its program is stripped and sits in /usr/games, the raster seed is in, and lintian finds
+# no error.
 #   package_deb_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(realpath "$1") version=$2
@@ -27,6 +28,9 @@ bin=$work/root/usr/games/tidyhome
 for f in usr/share/doc/tidyhome/copyright usr/share/doc/tidyhome/changelog.gz usr/share/man/man6/tidyhome.6.gz; do
   [ -f "$work/root/$f" ] || fail "no $f in the package"
 done
+# The main menu's first frame rasterised at build time, for a quick first start.
+find "$work/root/usr/share/tidyhome/raster-seed" -name '*.raster' 2>/dev/null | grep -q . ||
+  fail "no raster seed in /usr/share/tidyhome/raster-seed"
 
 lintian --no-cfg --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 grep -v 'running with root privileges' "$work/lintian.log" || true
