@@ -34,10 +34,14 @@ class AutoplayFixtureRoom : public eng::Behaviour {
     r.method("open_box", &AutoplayFixtureRoom::open_box);
     r.method("next", &AutoplayFixtureRoom::next);
   }
-  enum Mode { kWorks, kBoxUntouchable, kNoHint };
+  // kHintAtTouch: while the sponge waits, the arrow goes at every touch and comes back 4 s
+  // later, as the rooms' idle hint does.
+  enum Mode { kWorks, kBoxUntouchable, kNoHint, kHintAtTouch };
   int mode = kWorks;
 
   void start() override;
+  void update() override;
+  void touch_began() override;
   void open_box();
   void placed();
   void cleaned();
@@ -45,6 +49,8 @@ class AutoplayFixtureRoom : public eng::Behaviour {
 
  private:
   void point_at(float x, float y) { find("arrow")->set_position({x, y, 0}); }
+  bool sponge_waits() { return find("sponge") && !find("next"); }
+  float hint_in_ = 0;  // seconds until the arrow comes back
 };
 
 // The toy: goes into the basket when let go over it, else back home.
@@ -86,6 +92,21 @@ class FixtureRub : public mech::DragFollow {
 void AutoplayFixtureRoom::start() {
   if (mode == kBoxUntouchable) find("box")->remove_box();
   if (mode == kNoHint) find("arrow")->sprite->color.a = 0;
+  if (mode == kHintAtTouch) engine().watch_touches(*this);
+}
+
+void AutoplayFixtureRoom::touch_began() {
+  if (!sponge_waits()) return;
+  find("arrow")->sprite->color.a = 0;
+  hint_in_ = 4;
+}
+
+void AutoplayFixtureRoom::update() {
+  if (hint_in_ <= 0) return;
+  // The countdown runs only while no finger is down, as an idle hint's does.
+  if (engine().is_pressed(*find("sponge"))) return;
+  hint_in_ -= engine().delta_time();
+  if (hint_in_ <= 0 && sponge_waits()) find("arrow")->sprite->color.a = 1;
 }
 
 void AutoplayFixtureRoom::open_box() {
@@ -108,6 +129,8 @@ void AutoplayFixtureRoom::placed() {
 void AutoplayFixtureRoom::cleaned() {
   any_named(engine(), "next")->set_active(true);
   point_at(3.8, -1.8);
+  hint_in_ = 0;
+  find("arrow")->sprite->color.a = mode == kNoHint ? 0 : 1;
 }
 
 TIDY_REGISTER(AutoplayFixtureRoom);
@@ -149,6 +172,18 @@ TEST(Autoplay, FinishesARoomFromWhatIsDrawn) {
   // The box, the toy, the mud and the next button: at least one step each.
   EXPECT_GE(p.result.steps, 4) << joined(p.steps);
   EXPECT_TRUE(p.result.stuck.empty()) << p.result.stuck;
+}
+
+// The arrow that goes at a touch and comes back is a hint, not an answer: counting its going as
+// a step made the player carry the sponge to the same wrong place again and again.
+TEST(Autoplay, AnArrowGoingAtATouchIsNoStep) {
+  const Played p = play_fixture(AutoplayFixtureRoom::kHintAtTouch);
+  EXPECT_TRUE(p.result.finished) << p.result.stuck << "\n" << joined(p.steps);
+  for (const std::string& line : p.steps) {
+    if (line.find(" done: ") != std::string::npos) {
+      EXPECT_EQ(line.find("\"arrow\" picture"), std::string::npos) << line;
+    }
+  }
 }
 
 TEST(Autoplay, SameSeedSameSteps) {
