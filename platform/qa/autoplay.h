@@ -1,30 +1,28 @@
-// Autoplay: a QA player that finishes a room the way a child does, from what the screen shows.
-//
-// What it sees (ScreenView, taken after every frame): every drawn sprite, tiled sprite and text
-// with its world rectangle, picture, tint and opacity, drawing order and scale; which of them
-// lie wholly under a backdrop drawn above them; the hint arrow (recognised by its picture) and
-// the point of its drawn tip. Over the last second of frames it sees what pulses (a scale or a
-// colour that swings back and forth), what moves and what fades. It never reads a behaviour,
-// a collider or any other state of the game; object names appear only in its reports.
+// Autoplay: a QA player that finishes a room the way a child does, from what the screen shows
+// (autoplay_screen.h says what it sees).
 //
 // What it does, step after step:
 // - The hint: the arrow's tip once the arrow is shown and has come to rest, then the middle of
 //   what pulses (topmost first), then what came onto the screen with the last step (a tool that
-//   flew in while the arrow shows only where it goes); the one tried least goes first. With no
+//   flew in while the arrow shows only where it goes); the one tried least goes first, one
+//   tried every way only once all were. With no
 //   hint it waits, as a child waits for one to appear; once every hint was tried in vain it
 //   takes its hands off the screen for a few seconds and looks (the game may hint after a while
 //   without a touch).
 // - It presses there and moves the finger a little. When nothing follows the finger it goes
 //   back and lets go: a tap. When something follows, it carries it, in finger-sized steps, to
 //   what the screen suggests, in this order: what the arrow points at now (and a little past
-//   its tip), where a thing was taken before, what came with the last step, what pulses, a
-//   slot or outline of the same size, more of what reacted to it before, everything else drawn
-//   nearest first, and last places all over the picture (a drop that took only past the tip or
-//   only after such a search is named at the end of the run). There it holds still, then rubs over the drawn rectangle
-//   (the held thing's whole body passing over it) for as long as something fades or changes, and lets go where nothing
-//   more happens. A thing that jumps away from the finger has been taken into place.
+//   its tip), where a thing was taken before on the same picture (a close-up that comes or
+//   goes wipes that memory), what came with the last step, what pulses, a slot or outline of
+//   the same size, more of what reacted to it before, everything else drawn nearest first, and
+//   last places all over the picture (a drop that took only past the tip or only after such a
+//   search is named at the end of the run). There it holds still, then rubs over the drawn
+//   rectangle (the held thing's whole body passing over it) for as long as something fades or
+//   changes, and lets go where nothing more happens. A thing that jumps away from the finger
+//   has been taken into place.
 // - A step counts when the screen changed: something appeared, went, faded, changed picture
-//   or moved by more than the arrow's bob, other than the finger's own carrying.
+//   or moved by more than the arrow's bob, other than the finger's own carrying and the arrow
+//   itself (a hint, not an answer: an idle hint brings it and takes it away at a touch).
 // - A full-screen advert is closed as a parent would (through the PlayAds hook).
 //
 // It ends when a room has been finished (a scene named in `rooms` was entered and then left),
@@ -35,6 +33,11 @@
 //
 // Time is unscaled: frames at the fixed step. Deterministic: the same seed, game and frame step
 // give the same steps; its random numbers are its own.
+//
+// Its files: autoplay_screen.h (what it sees in one frame), autoplay.cpp (the run and its
+// frames), autoplay_decide.cpp (what the last second showed, which hint to follow, where a held
+// thing might go), autoplay_finger.cpp (pressing, carrying and rubbing), autoplay_report.cpp
+// (the lines it says and the verdict); autoplay_measures.h holds a child's measures.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -49,65 +52,12 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/physics.h"
+#include "platform/qa/autoplay_screen.h"
 
 namespace eng {
 
 class Engine;
 class PlayAds;
-
-// One thing drawn on the screen.
-struct SeenThing {
-  ObjectId id;          // which drawn thing it is, from frame to frame
-  std::string name;     // the object's name: for reports only
-  std::string picture;  // the image; empty for a plain box or a text
-  bool text = false;
-  Rect rect{0, 0, 0, 0};  // the world rectangle it covers (a turned one: its bounding box)
-  Vec2 scale{1, 1};       // the object's world scale (a pulse shows here)
-  Color color{};          // tint and opacity
-  int order = 0;
-  bool backdrop = false;  // covers most of the view: a room, a close-up's background
-  bool hidden = false;    // wholly under a backdrop drawn above it
-  Vec2 centre() const { return rect.center(); }
-  float width() const { return rect.x1 - rect.x0; }
-  float height() const { return rect.y1 - rect.y0; }
-  bool seen() const { return !hidden && color.a > 0.1f; }
-};
-
-struct SeenArrow {
-  ObjectId id;
-  Vec2 tip;  // the drawn tip, in world units
-  Vec2 dir;  // the way it points (unit length)
-};
-
-// The screen in one frame, bottom first.
-struct ScreenView {
-  std::vector<SeenThing> things;
-  Rect view{0, 0, 0, 0};  // the world rectangle the camera shows
-  std::optional<SeenArrow> arrow;
-  std::string scene;
-  double time = 0;  // unscaled seconds since the autoplay started
-
-  const SeenThing* find(ObjectId id) const;
-  // The topmost backdrop seen (the room, or a close-up over it); null when there is none.
-  ObjectId top_backdrop() const;
-  // The topmost thing seen under p that is not a backdrop, skipping those in `skip`.
-  const SeenThing* top_at(Vec2 p, const std::set<uint32_t>& skip = {}) const;
-};
-
-// What a child recognises: the hint arrow's picture and where its tip lies in that picture.
-struct ArrowLook {
-  std::string picture = "shared/arrow.svg";
-  Vec2 tip{0.5f, 106.0f / 120.0f};  // fractions of the picture's width and height from its top left
-};
-
-ScreenView look_at_screen(Engine& engine, const ArrowLook& arrow);
-
-// A place or a thing, told as a parent would: `the "bottle green" picture at the top left
-// (object "g_bottle2" at (-4.13, 1.92))`.
-std::string describe(const SeenThing& t, const Rect& view);
-std::string describe_point(Vec2 p, const Rect& view);
-// Pictures of one family look alike: "scene1/floordust2.svg" and "floordust.svg" give "floordust".
-std::string look_of(const std::string& picture);
 
 struct AutoplaySettings {
   ArrowLook arrow;
@@ -156,7 +106,7 @@ class Autoplay {
     bool blind = false;     // nothing on screen suggests it: only a search finds it
   };
 
-  // --- time and frames ---
+  // --- the run and its frames (autoplay.cpp) ---
   double now() const { return static_cast<double>(frames_) * step_; }
   bool over() const;
   bool frame();
@@ -164,8 +114,13 @@ class Autoplay {
   bool wait(double seconds);
   int frames_for(double seconds) const;
   const ScreenView& view() const { return past_.back(); }
+  // Waits (at most `max_seconds`) until nothing is on its way any more.
+  void settle(double max_seconds);
+  bool close_advert();
+  // Remembers a place that took a carried thing.
+  void learn(const Rect& r);
 
-  // --- what the last second showed ---
+  // --- what the last second showed, and what to do about it (autoplay_decide.cpp) ---
   bool pulses(const SeenThing& t) const;
   bool flickers(ObjectId id) const;
   std::optional<SeenArrow> resting_arrow() const;
@@ -177,11 +132,11 @@ class Autoplay {
   std::set<uint32_t> peers_of(const SeenThing& held) const;
   std::set<uint32_t> on_their_way() const;
   bool busy() const;
-  // Waits (at most `max_seconds`) until nothing is on its way any more.
-  void settle(double max_seconds);
-  std::string what_is_on_screen() const;
+  // Where the held thing might go, best first; `home` is where it was taken from.
+  std::vector<Target> targets(const SeenThing& held, const Rect& home, const std::set<uint32_t>& with_it,
+                              const std::set<uint32_t>& peers) const;
 
-  // --- the finger ---
+  // --- the finger: pressing, carrying, rubbing (autoplay_finger.cpp) ---
   void down(Vec2 w);
   void move(Vec2 w);
   void up();
@@ -190,24 +145,23 @@ class Autoplay {
   // that thing no longer follows.
   bool glide(Vec2 to, ObjectId held = {}, Vec2 offset = {});
   bool following(ObjectId held, Vec2 offset) const;
-
-  // --- the actions ---
   Outcome use(const Hint& h);
   Outcome carry(const Hint& h, ObjectId held, const std::set<uint32_t>& with_it, const ScreenView& before,
                 const std::set<uint32_t>& moving);
-  // Where the held thing might go, best first; `home` is where it was taken from.
-  std::vector<Target> targets(const SeenThing& held, const Rect& home, const std::set<uint32_t>& with_it,
-                              const std::set<uint32_t>& peers) const;
   // Holds still on `t`, then rubs over it while anything reacts. 1: something reacted, 0: nothing,
   // -1: the held thing was taken or the run is over.
   // `lead`: where something reacted as the held thing was brought (worked there instead).
   int work_on(const Target& t, ObjectId held, const std::set<uint32_t>& with_it, std::optional<Rect> lead);
-  bool close_advert();
 
-  // Remembers a place that took a carried thing.
-  void learn(const Rect& r);
+  // --- what it says (autoplay_report.cpp) ---
+  std::string what_is_on_screen() const;
   void say(const std::string& what);
+  // A step counted: says so, with any fault it had to work round.
   void note_step(const std::string& change, const std::set<uint32_t>& which = {});
+  // With TIDY_AUTOPLAY_DUMP set, one line per thing seen.
+  void dump_screen();
+  // The run is over: the last step said, and `stuck` told as a parent would.
+  void tell_the_end();
 
   Engine& engine_;
   double step_;
