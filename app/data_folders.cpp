@@ -72,7 +72,7 @@ std::string raster_seed_dir() {
 
 std::string raster_cache_dir(const Options& opt) {
   if (!opt.data_dir.empty()) return opt.data_dir + "/raster-cache";
-  const std::string cache = eng::user_cache_dir();
+  std::string cache = eng::user_cache_dir();
   if (cache.empty()) return cache;
   // Earlier versions kept the cache beside the saves; it is ours to throw away.
   if (const std::string data = eng::user_data_dir(); !data.empty()) {

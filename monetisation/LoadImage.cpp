@@ -24,7 +24,7 @@ eng::HttpClient& LoadImage::client() const {
 
 bool LoadImage::offline() const { return engine().app().reachability() == 0; }
 
-std::function<bool()> LoadImage::Arrived(std::shared_ptr<eng::HttpRequest> req, const eng::HttpLimits& limits) {
+std::function<bool()> LoadImage::Arrived(const std::shared_ptr<eng::HttpRequest>& req, const eng::HttpLimits& limits) {
   if (!engine().config().headless) return [req] { return req->done(); };
   eng::Engine& e = engine();
   const double due = e.real_time() + kHeadlessAnswerSeconds;

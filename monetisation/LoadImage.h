@@ -47,7 +47,7 @@ class LoadImage : public eng::Behaviour {
   eng::Routine DownloadPicture();
   // Fetches a text answer at `path` of the promotion server and gives it to `store`.
   eng::Routine DownloadText(const char* what, const char* path, void (LoadImage::*store)(const std::string& body));
-  std::function<bool()> Arrived(std::shared_ptr<eng::HttpRequest> req, const eng::HttpLimits& limits);
+  std::function<bool()> Arrived(const std::shared_ptr<eng::HttpRequest>& req, const eng::HttpLimits& limits);
   void StorePicture();
   void StoreLink(const std::string& body);
   void StoreSwitch(const std::string& body);

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qa/test_ads.h"
@@ -18,7 +19,7 @@ namespace ads = eng::ads;
 struct SdkRig {
   testing_support::Rig rig;
   TestAds sdk;
-  explicit SdkRig(TestAdsSettings s = {}) : sdk(rig.engine, s) {
+  explicit SdkRig(TestAdsSettings s = {}) : sdk(rig.engine, std::move(s)) {
     sdk.set_request_configuration({true, true, "G"});  // the game's, set by the ad manager
   }
   void seconds(double s) { rig.frames(static_cast<int>(s * 60 + 0.5)); }

@@ -411,6 +411,8 @@ TEST(PlayRunner, PrintWritesTheDocumentedLine) {
   const ScriptRun r = run_script("print hand\nprint hidden\nprint chime\nwait 1\nprint chime\nprint button");
   ASSERT_TRUE(r.out.passed) << r.out.failure;
   const std::vector<std::string> expected = {
+      // The long lines are split where clang-format wraps them, not for want of a comma.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "print hand pos 1 0 0 rot 0 0 90 scale 1 1 1 colour 0.3 0.2 0.3 0.5 order 7 active 1 behaviours - emitter - "
       "audio -",
       "print hidden pos 4 -2.5 0 rot 0 0 0 scale 1 1 1 colour 1 1 1 1 order 0 active 0 behaviours - emitter - audio -",

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "game/GameManager.h"
 #include "loopback_server.h"
@@ -59,7 +60,7 @@ class PromoServer {
  private:
   void serve(const std::string& path_and_query, Answer a, const char* type) {
     const std::string path = path_and_query.substr(0, path_and_query.find('?'));
-    svr_.http.Get(path, [this, a, type](const httplib::Request& req, httplib::Response& res) {
+    svr_.http.Get(path, [this, a = std::move(a), type](const httplib::Request& req, httplib::Response& res) {
       ++hits_;
       if (req.get_param_value("id") != "11") {
         res.status = 404;

@@ -598,7 +598,7 @@ TEST(UrlOpener, DesktopAddresses) {
 
 // A PCM WAV of `seconds` of a quiet tone.
 std::string write_wav(const std::string& name, float seconds) {
-  const std::string path = testing::TempDir() + name;
+  std::string path = testing::TempDir() + name;
   const uint32_t rate = 22050, n = static_cast<uint32_t>(seconds * rate);
   std::ofstream f(path, std::ios::binary);
   auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };

@@ -33,7 +33,7 @@ class EnvVar {
 };
 
 fs::path scratch() {
-  const fs::path d = fs::temp_directory_path() / ("tidyhome-savefolder-" + std::to_string(::getpid()));
+  fs::path d = fs::temp_directory_path() / ("tidyhome-savefolder-" + std::to_string(::getpid()));
   fs::create_directories(d);
   std::ofstream(d / "a-file") << "x";  // a folder cannot be made under a file, not even by root
   return d;

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${TSAN_JOBS:-$(nproc 2>/dev/null || echo 2)}
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTIDY_WERROR=ON -DTIDY_TSAN=ON -DTIDY_TESTS=ON >/dev/null
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTIDY_WERROR=ON -DTIDY_TSAN=ON -DTIDY_TESTS=ON -DTIDY_LINT=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" >/dev/null
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
 args=(--test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900)

@@ -78,7 +78,8 @@ struct TestAds::Core {
   std::function<void()> prev_late;
   int back_handler = 0;
 
-  Core(Engine& e, TestAdsSettings s) : engine(e), settings(s), rng(e.config().seed * 0x9E3779B97F4A7C15ull + 0xAD5) {}
+  Core(Engine& e, TestAdsSettings s)
+      : engine(e), settings(std::move(s)), rng(e.config().seed * 0x9E3779B97F4A7C15ull + 0xAD5) {}
 
   void post(double delay, std::function<void()> fn) {
     queue.push_back({engine.frame_count(), engine.real_time() + delay, ++seq, std::move(fn)});
@@ -418,7 +419,8 @@ void TestAds::Core::apply_layout() {
 
 // --- the SDK object ---
 
-TestAds::TestAds(Engine& engine, TestAdsSettings settings) : core_(std::make_shared<Core>(engine, settings)) {
+TestAds::TestAds(Engine& engine, TestAdsSettings settings)
+    : core_(std::make_shared<Core>(engine, std::move(settings))) {
   Core* c = core_.get();
   c->prev_overlay = std::move(engine.input_overlay);
   c->prev_late = std::move(engine.on_late_frame);
