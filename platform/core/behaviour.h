@@ -26,6 +26,7 @@ class Object;
 class Engine;
 struct Collider;
 struct BehaviourClass;
+struct SceneDesc;
 
 // What a trigger callback learns about the other side.
 struct Contact {
@@ -78,7 +79,12 @@ class Behaviour {
   // Calls a method by name on this copy; false when the class has no such method.
   bool call(std::string_view method, const int* arg = nullptr);
 
-  // Engine side.
+ private:
+  // Engine side: the engine and the scene loader make and start copies, an object removes them.
+  friend class Engine;
+  friend class Object;
+  friend void instantiate_scene(Engine& engine, const SceneDesc& scene);
+
   void bind(Engine* e, Object* o, const BehaviourClass* c, uint64_t serial) {
     engine_ = e;
     object_ = o;
@@ -93,7 +99,6 @@ class Behaviour {
   bool notify_on_flush() const { return notify_on_flush_; }
   void set_enabled_raw(bool on) { enabled_ = on; }
 
- private:
   Engine* engine_ = nullptr;
   Object* object_ = nullptr;
   const BehaviourClass* class_ = nullptr;

@@ -74,7 +74,7 @@ Object* Engine::object_at(Vec2 world) const { return hit_test(world_, world); }
 static bool has_collider(const Object& o) { return o.box() || o.box2d(); }
 
 Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed), app_(log_), pause_(log_) {
-  world_.engine = this;
+  world_.engine_ = this;
   world_.on_free = [this](Object& o) { object_freed(o); };
   world_.on_active_changed = [this](Object& o, bool, bool now) {
     for (auto& b : o.behaviours()) {
@@ -142,7 +142,7 @@ Object& Engine::create(std::string name, Object* parent) { return world_.create(
 void Engine::dont_destroy_on_load(Object& o) {
   Object* root = &o;
   while (root->parent()) root = root->parent();
-  root->survives = true;
+  root->survives_ = true;
 }
 
 Behaviour* Engine::attach(Object& o, std::string_view class_name) {
@@ -262,12 +262,12 @@ bool Engine::load_scene_now(const std::string& name, std::string& error) {
     camera_ = *desc->camera;
     camera_.set_screen(w, h);
   }
-  const uint64_t before = world_.objects().empty() ? 0 : world_.objects().back()->order;
+  const uint64_t before = world_.objects().empty() ? 0 : world_.objects().back()->order();
   instantiate_scene(*this, *desc);
   // A survivor's later copy destroys itself in awake; it goes before any start or sound.
   world_.flush_destroyed();
   for (Object* o : world_.objects()) {
-    if (o->order <= before || !o->active()) continue;
+    if (o->order() <= before || !o->active()) continue;
     if (o->audio && o->audio->play_on_awake) o->audio->play();
     if (o->emitter && o->emitter->play_on_awake) o->emitter->play();
   }

@@ -139,11 +139,12 @@ class Engine {
   int add_back_handler(int order, std::function<bool()> handler);
   void remove_back_handler(int id);
 
-  // Engine side, for the world's callbacks.
+ private:
+  // A behaviour switched on or off tells its engine (Behaviour::set_enabled).
+  friend class Behaviour;
   void behaviour_disabled(Behaviour& b);
   void behaviour_enabled(Behaviour& b);
 
- private:
   void input_phase();
   void join_hold(Finger& f, Object& o);
   void press_behaviour(uint64_t serial);

@@ -137,8 +137,8 @@ void Object::flush_removed_parts() {
 }
 
 Behaviour* Object::add_behaviour(std::string_view class_name) {
-  if (!world_.engine) return nullptr;
-  return world_.engine->attach(*this, class_name);
+  if (!world_.engine_) return nullptr;
+  return world_.engine_->attach(*this, class_name);
 }
 
 void Object::adopt_behaviour(std::unique_ptr<Behaviour> b) { behaviours_.push_back(std::move(b)); }
@@ -153,7 +153,7 @@ void Object::remove_behaviour(std::string_view class_name) {
   for (auto& b : behaviours_) {
     if (b->removed() || b->class_name() != class_name) continue;
     b->mark_removed();
-    if (world_.engine) world_.engine->end_calls_of(*b);
+    if (world_.engine_) world_.engine_->end_calls_of(*b);
   }
 }
 

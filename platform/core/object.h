@@ -18,6 +18,8 @@ namespace eng {
 
 class World;
 class Behaviour;
+class Engine;
+struct SceneDesc;
 
 // Generation-checked handle; a default one is null.
 struct ObjectId {
@@ -112,16 +114,21 @@ class Object {
     remove_behaviour(T::kClassName);
   }
   const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+  // Creation order in the world: later objects have larger numbers (draw and hit ties go by it).
+  uint64_t order() const { return order_; }
 
-  // Engine side.
+ private:
+  // Engine side: the world creates, orders and frees objects; the engine and the scene loader
+  // hand them their behaviours and flush what was removed at the end of the frame.
+  friend class World;
+  friend class Engine;
+  friend void instantiate_scene(Engine& engine, const SceneDesc& scene);
+
   void mark_destroy_pending() { destroy_pending_ = true; }
   std::vector<std::unique_ptr<Behaviour>>& behaviours_mut() { return behaviours_; }
   void flush_removed_parts();
   void adopt_behaviour(std::unique_ptr<Behaviour> b);
-  bool survives = false;  // kept across scene loads
-  uint64_t order = 0;     // creation order, for deterministic walks
 
- private:
   static Collider* live(const std::unique_ptr<Collider>& c) { return c && !c->removed ? c.get() : nullptr; }
   Collider& install(std::unique_ptr<Collider>& slot, std::unique_ptr<Collider>& old, std::optional<Collider> c);
   void propagate_active(bool was, bool now);
@@ -140,6 +147,8 @@ class Object {
   std::unique_ptr<Collider> box_, box2d_;
   std::unique_ptr<Collider> old_box_, old_box2d_;  // removed this frame, freed at frame end
   std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  bool survives_ = false;  // kept across scene loads
+  uint64_t order_ = 0;     // creation order, for deterministic walks
 };
 
 }  // namespace eng

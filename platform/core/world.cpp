@@ -29,7 +29,7 @@ Object& World::create(std::string name, Object* parent) {
   if (s.gen == 0) s.gen = 1;
   s.obj = std::make_unique<Object>(*this, ObjectId{index, s.gen}, std::move(name));
   Object& o = *s.obj;
-  o.order = ++creation_;
+  o.order_ = ++creation_;
   order_.push_back(&o);
   by_name_.emplace(o.name(), &o);
   if (parent) o.set_parent(parent, false);
@@ -47,7 +47,7 @@ Object* World::find(std::string_view name) const {
   Object* best = nullptr;
   for (auto it = lo; it != hi; ++it) {
     Object* o = it->second;
-    if (o->active() && (!best || o->order < best->order)) best = o;
+    if (o->active() && (!best || o->order_ < best->order_)) best = o;
   }
   return best;
 }
@@ -69,11 +69,11 @@ void World::destroy(Object& o) {
 
 void World::destroy_scene_objects() {
   for (Object* o : order_) {
-    if (o->survives) continue;
+    if (o->survives_) continue;
     // A child of a survivor survives with it.
     bool kept = false;
     for (Object* p = o->parent(); p; p = p->parent())
-      if (p->survives) kept = true;
+      if (p->survives_) kept = true;
     if (!kept) destroy(*o);
   }
 }

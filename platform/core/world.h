@@ -31,7 +31,6 @@ class World {
   // Objects in creation order (a snapshot is taken by callers that may create or destroy).
   const std::vector<Object*>& objects() const { return order_; }
 
-  Engine* engine = nullptr;  // the owner, for behaviours attached through an object
   // Called when an object's effective activity changes (the engine calls on_enable/on_disable).
   std::function<void(Object&, bool was, bool now)> on_active_changed;
   // Called when an object is about to be freed (the engine stops its tweens, sounds, ...).
@@ -52,6 +51,11 @@ class World {
   std::unordered_map<std::string, Vec2> material_offsets;
 
  private:
+  // The owner sets itself; an object asks it to attach behaviours and end their calls.
+  friend class Engine;
+  friend class Object;
+  Engine* engine_ = nullptr;
+
   struct Slot {
     std::unique_ptr<Object> obj;
     uint32_t gen = 0;

@@ -136,7 +136,7 @@ ScreenView look_at_screen(Engine& engine, const ArrowLook& arrow_look) {
       continue;
     }
     if (!(area(t.rect) > 1e-6f) || !t.rect.overlaps(v.view)) continue;
-    items.push_back({t.order, o->order, std::move(t)});
+    items.push_back({t.order, o->order(), std::move(t)});
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     return std::tie(a.order, a.created) < std::tie(b.order, b.created);

@@ -327,10 +327,10 @@ void Renderer::build(eng::Engine& e) {
   items.clear();
   for (const eng::Object* o : e.world().objects()) {
     if (!o->visible || o->destroy_pending() || !o->active()) continue;
-    if (o->tiled) items.push_back({o->tiled->order, o->order, kTiled, o});
-    if (o->sprite) items.push_back({o->sprite->order, o->order, kSprite, o});
-    if (o->emitter && !o->emitter->particles().empty()) items.push_back({o->emitter->order, o->order, kParticles, o});
-    if (o->text && !o->text->text.empty()) items.push_back({o->text->order, o->order, kText, o});
+    if (o->tiled) items.push_back({o->tiled->order, o->order(), kTiled, o});
+    if (o->sprite) items.push_back({o->sprite->order, o->order(), kSprite, o});
+    if (o->emitter && !o->emitter->particles().empty()) items.push_back({o->emitter->order, o->order(), kParticles, o});
+    if (o->text && !o->text->text.empty()) items.push_back({o->text->order, o->order(), kText, o});
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     return std::tie(a.order, a.created, a.kind) < std::tie(b.order, b.created, b.kind);
