@@ -145,7 +145,9 @@ class Engine {
   void behaviour_disabled(Behaviour& b);
   void behaviour_enabled(Behaviour& b);
 
+  // Pointer routing (pointers.cpp).
   void input_phase();
+  void drag_phase();
   void join_hold(Finger& f, Object& o);
   void press_behaviour(uint64_t serial);
   void start_phase();
