@@ -217,16 +217,158 @@ BehaviourDesc read_behaviour(Ctx& ctx, const json& j, const std::string& path) {
   return d;
 }
 
+Sprite read_sprite(const Ctx& ctx, const Reader& s) {
+  s.only({"image", "size", "pivot", "color", "order", "flip_x", "flip_y"});
+  Sprite sp;
+  sp.image = s.text("image");
+  if (!sp.image.empty()) need_file(ctx, s, "image", "sprites", sp.image, "image");
+  sp.size = s.vec2("size", sp.size);
+  sp.pivot = s.vec2("pivot", sp.pivot);
+  sp.color = s.color("color", sp.color);
+  sp.order = s.integer("order", 0);
+  sp.flip_x = s.flag("flip_x", false);
+  sp.flip_y = s.flag("flip_y", false);
+  return sp;
+}
+
+TiledSprite read_tiled(const Ctx& ctx, const Reader& s) {
+  s.only({"image", "size", "tile", "color", "order"});
+  TiledSprite t;
+  t.image = s.text("image");
+  need_file(ctx, s, "image", "sprites", t.image, "image");
+  t.size = s.vec2("size", t.size);
+  t.tile = s.vec2("tile", t.tile);
+  if (t.tile.x <= 0 || t.tile.y <= 0) s.fail("tile", "tile size must be above 0");
+  t.color = s.color("color", t.color);
+  t.order = s.integer("order", 0);
+  return t;
+}
+
+SpriteAnimator read_animator(const Ctx& ctx, const Reader& s) {
+  s.only({"frames", "fps", "loop", "playing"});
+  SpriteAnimator a;
+  if (!s.has("frames") || !s.at("frames").is_array() || s.at("frames").empty())
+    s.fail("frames", "expected a list of images");
+  for (auto& f : s.at("frames")) {
+    if (!f.is_string()) s.fail("frames", "expected a list of images");
+    a.frames.push_back(f.get<std::string>());
+    need_file(ctx, s, "frames", "sprites", a.frames.back(), "image");
+  }
+  a.fps = s.num("fps", a.fps);
+  if (a.fps <= 0) s.fail("fps", "must be above 0");
+  a.loop = s.flag("loop", true);
+  a.playing = s.flag("playing", true);
+  return a;
+}
+
+SpriteButton read_button(const Reader& s) {
+  s.only({"message", "target", "arg", "enabled"});
+  SpriteButton b;
+  b.message = s.text("message");
+  b.target = s.text("target");
+  if (b.message.empty()) s.fail("message", "a button needs a message");
+  if (b.target.empty()) s.fail("target", "a button needs a target object");
+  b.arg = s.opt_int("arg");
+  b.enabled = s.flag("enabled", true);
+  return b;
+}
+
+PressBinding read_press(const Reader& s) {
+  s.only({"message", "target", "arg"});
+  PressBinding p;
+  p.message = s.text("message");
+  p.target = s.text("target");
+  if (p.message.empty()) s.fail("message", "a press binding needs a message");
+  if (p.target.empty()) s.fail("target", "a press binding needs a target object");
+  p.arg = s.opt_int("arg");
+  return p;
+}
+
+Body read_body(const Reader& s) {
+  s.only({"gravity", "gravity_scale"});
+  Body b;
+  b.gravity = s.flag("gravity", false);
+  b.gravity_scale = s.num("gravity_scale", 1);
+  return b;
+}
+
+Text read_text(const Reader& s) {
+  s.only({"text", "size", "color", "order", "bold"});
+  Text t;
+  t.text = s.text("text");
+  t.size = s.num("size", t.size);
+  t.color = s.color("color", t.color);
+  t.order = s.integer("order", 0);
+  t.bold = s.flag("bold", false);
+  return t;
+}
+
+AudioSource read_audio(const Ctx& ctx, const Reader& s) {
+  s.only({"clip", "volume", "loop", "play_on_awake", "music"});
+  AudioSource a;
+  a.clip = s.text("clip");
+  need_file(ctx, s, "clip", "sounds", a.clip, "sound");
+  a.volume = s.num("volume", 1);
+  a.loop = s.flag("loop", false);
+  a.play_on_awake = s.flag("play_on_awake", false);
+  a.music = s.flag("music", false);
+  return a;
+}
+
+ParticleEmitter read_emitter(const Ctx& ctx, const Reader& s) {
+  s.only({"image", "rate", "burst", "duration", "loop", "lifetime", "speed", "spread", "direction", "gravity", "size",
+          "color", "order", "play_on_awake"});
+  ParticleEmitter e;
+  e.image = s.text("image", e.image);
+  need_file(ctx, s, "image", "sprites", e.image, "image");
+  e.rate = s.num("rate", e.rate);
+  e.burst = s.integer("burst", e.burst);
+  e.duration = s.num("duration", e.duration);
+  e.loop = s.flag("loop", e.loop);
+  e.lifetime = s.num("lifetime", e.lifetime);
+  e.speed = s.num("speed", e.speed);
+  e.spread = s.num("spread", e.spread);
+  e.direction = s.num("direction", e.direction);
+  e.gravity = s.num("gravity", e.gravity);
+  e.size = s.num("size", e.size);
+  e.color = s.color("color", e.color);
+  e.order = s.integer("order", e.order);
+  e.play_on_awake = s.flag("play_on_awake", false);
+  if (e.rate < 0 || e.burst < 0 || e.lifetime <= 0) s.fail("", "rate and burst must not be negative, lifetime above 0");
+  return e;
+}
+
+// The object's parts, each from its own key; the two colliders take the sprite's bounds unless
+// they give a size.
+void read_parts(const Ctx& ctx, const Reader& r, ObjectDesc& d) {
+  if (r.has("sprite")) d.sprite = read_sprite(ctx, r.sub("sprite"));
+  if (r.has("tiled")) d.tiled = read_tiled(ctx, r.sub("tiled"));
+  if (r.has("animator")) d.animator = read_animator(ctx, r.sub("animator"));
+  if (r.has("button")) d.button = read_button(r.sub("button"));
+  if (r.has("press")) d.press = read_press(r.sub("press"));
+  if (r.has("collider")) d.box = read_collider(r.sub("collider"), d.box_sized);
+  if (r.has("collider2d")) d.box2d = read_collider(r.sub("collider2d"), d.box2d_sized);
+  if ((d.box && !d.box_sized) || (d.box2d && !d.box2d_sized))
+    if (!d.sprite) r.fail("collider", "a collider without a size takes the sprite's bounds, but there is no sprite");
+  if (r.has("body")) d.body = read_body(r.sub("body"));
+  if (r.has("text")) d.text = read_text(r.sub("text"));
+  if (r.has("audio")) d.audio = read_audio(ctx, r.sub("audio"));
+  if (r.has("emitter")) d.emitter = read_emitter(ctx, r.sub("emitter"));
+}
+
+// The object's name, which its path is made of: item `index` of the parent's list until it is
+// known.
+std::string read_name(const json& j, const std::string& parent_path, size_t index) {
+  Reader r(j, parent_path + "/" + std::to_string(index));
+  if (!j.is_object()) r.fail("", "expected an object");
+  if (!j.contains("name") || !j.at("name").is_string()) r.fail("name", "every object needs a name (a string)");
+  return j.at("name").get<std::string>();
+}
+
 ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, size_t index, int depth) {
   ObjectDesc d;
-  std::string path = parent_path + "/" + std::to_string(index);
-  {
-    Reader r(j, path);
-    if (!j.is_object()) r.fail("", "expected an object");
-    if (!j.contains("name") || !j.at("name").is_string()) r.fail("name", "every object needs a name (a string)");
-    d.name = j.at("name").get<std::string>();
-  }
-  path = parent_path + "/\"" + d.name + "\"";
+  d.name = read_name(j, parent_path, index);
+  const std::string path = parent_path + "/\"" + d.name + "\"";
   d.path = path;
   Reader r(j, path);
   // Reading, building and freeing a scene go down the tree by recursion.
@@ -242,132 +384,7 @@ ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, 
   d.scale = r.vec3("scale", {1, 1, 1});
   d.visible = r.flag("visible", true);
   d.material = r.text("material");
-  if (r.has("sprite")) {
-    Reader s = r.sub("sprite");
-    s.only({"image", "size", "pivot", "color", "order", "flip_x", "flip_y"});
-    Sprite sp;
-    sp.image = s.text("image");
-    if (!sp.image.empty()) need_file(ctx, s, "image", "sprites", sp.image, "image");
-    sp.size = s.vec2("size", sp.size);
-    sp.pivot = s.vec2("pivot", sp.pivot);
-    sp.color = s.color("color", sp.color);
-    sp.order = s.integer("order", 0);
-    sp.flip_x = s.flag("flip_x", false);
-    sp.flip_y = s.flag("flip_y", false);
-    d.sprite = sp;
-  }
-  if (r.has("tiled")) {
-    Reader s = r.sub("tiled");
-    s.only({"image", "size", "tile", "color", "order"});
-    TiledSprite t;
-    t.image = s.text("image");
-    need_file(ctx, s, "image", "sprites", t.image, "image");
-    t.size = s.vec2("size", t.size);
-    t.tile = s.vec2("tile", t.tile);
-    if (t.tile.x <= 0 || t.tile.y <= 0) s.fail("tile", "tile size must be above 0");
-    t.color = s.color("color", t.color);
-    t.order = s.integer("order", 0);
-    d.tiled = t;
-  }
-  if (r.has("animator")) {
-    Reader s = r.sub("animator");
-    s.only({"frames", "fps", "loop", "playing"});
-    SpriteAnimator a;
-    if (!s.has("frames") || !s.at("frames").is_array() || s.at("frames").empty())
-      s.fail("frames", "expected a list of images");
-    for (auto& f : s.at("frames")) {
-      if (!f.is_string()) s.fail("frames", "expected a list of images");
-      a.frames.push_back(f.get<std::string>());
-      need_file(ctx, s, "frames", "sprites", a.frames.back(), "image");
-    }
-    a.fps = s.num("fps", a.fps);
-    if (a.fps <= 0) s.fail("fps", "must be above 0");
-    a.loop = s.flag("loop", true);
-    a.playing = s.flag("playing", true);
-    d.animator = a;
-  }
-  if (r.has("button")) {
-    Reader s = r.sub("button");
-    s.only({"message", "target", "arg", "enabled"});
-    SpriteButton b;
-    b.message = s.text("message");
-    b.target = s.text("target");
-    if (b.message.empty()) s.fail("message", "a button needs a message");
-    if (b.target.empty()) s.fail("target", "a button needs a target object");
-    b.arg = s.opt_int("arg");
-    b.enabled = s.flag("enabled", true);
-    d.button = b;
-  }
-  if (r.has("press")) {
-    Reader s = r.sub("press");
-    s.only({"message", "target", "arg"});
-    PressBinding p;
-    p.message = s.text("message");
-    p.target = s.text("target");
-    if (p.message.empty()) s.fail("message", "a press binding needs a message");
-    if (p.target.empty()) s.fail("target", "a press binding needs a target object");
-    p.arg = s.opt_int("arg");
-    d.press = p;
-  }
-  if (r.has("collider")) d.box = read_collider(r.sub("collider"), d.box_sized);
-  if (r.has("collider2d")) d.box2d = read_collider(r.sub("collider2d"), d.box2d_sized);
-  if ((d.box && !d.box_sized) || (d.box2d && !d.box2d_sized))
-    if (!d.sprite) r.fail("collider", "a collider without a size takes the sprite's bounds, but there is no sprite");
-  if (r.has("body")) {
-    Reader s = r.sub("body");
-    s.only({"gravity", "gravity_scale"});
-    Body b;
-    b.gravity = s.flag("gravity", false);
-    b.gravity_scale = s.num("gravity_scale", 1);
-    d.body = b;
-  }
-  if (r.has("text")) {
-    Reader s = r.sub("text");
-    s.only({"text", "size", "color", "order", "bold"});
-    Text t;
-    t.text = s.text("text");
-    t.size = s.num("size", t.size);
-    t.color = s.color("color", t.color);
-    t.order = s.integer("order", 0);
-    t.bold = s.flag("bold", false);
-    d.text = t;
-  }
-  if (r.has("audio")) {
-    Reader s = r.sub("audio");
-    s.only({"clip", "volume", "loop", "play_on_awake", "music"});
-    AudioSource a;
-    a.clip = s.text("clip");
-    need_file(ctx, s, "clip", "sounds", a.clip, "sound");
-    a.volume = s.num("volume", 1);
-    a.loop = s.flag("loop", false);
-    a.play_on_awake = s.flag("play_on_awake", false);
-    a.music = s.flag("music", false);
-    d.audio = a;
-  }
-  if (r.has("emitter")) {
-    Reader s = r.sub("emitter");
-    s.only({"image", "rate", "burst", "duration", "loop", "lifetime", "speed", "spread", "direction", "gravity", "size",
-            "color", "order", "play_on_awake"});
-    ParticleEmitter e;
-    e.image = s.text("image", e.image);
-    need_file(ctx, s, "image", "sprites", e.image, "image");
-    e.rate = s.num("rate", e.rate);
-    e.burst = s.integer("burst", e.burst);
-    e.duration = s.num("duration", e.duration);
-    e.loop = s.flag("loop", e.loop);
-    e.lifetime = s.num("lifetime", e.lifetime);
-    e.speed = s.num("speed", e.speed);
-    e.spread = s.num("spread", e.spread);
-    e.direction = s.num("direction", e.direction);
-    e.gravity = s.num("gravity", e.gravity);
-    e.size = s.num("size", e.size);
-    e.color = s.color("color", e.color);
-    e.order = s.integer("order", e.order);
-    e.play_on_awake = s.flag("play_on_awake", false);
-    if (e.rate < 0 || e.burst < 0 || e.lifetime <= 0)
-      s.fail("", "rate and burst must not be negative, lifetime above 0");
-    d.emitter = std::move(e);
-  }
+  read_parts(ctx, r, d);
   if (r.has("behaviours")) {
     const json& list = r.at("behaviours");
     if (!list.is_array()) r.fail("behaviours", "expected a list");
