@@ -150,61 +150,16 @@ void MonkeyLaunchRun::report(uint64_t frames, uint64_t steps, bool quit, const s
 
 // --- the run, in the parent ---
 
-int run_monkey(const Options& opt, const std::function<int(const MonkeyLaunch&)>& play_launch) {
-  const uint64_t seed = opt.effective_seed();
-  const double step = opt.frame_step();
-  const double total = *opt.monkey;
-  double left = total;
+namespace {
+
+// What the launches of a run add up to.
+struct MonkeyTotals {
   uint64_t steps = 0, frames = 0;
   int errors = 0, launches = 0, quits = 0;
   std::string first_error;
-  std::vector<std::string> scenes;
+  std::vector<std::string> scenes;  // in the order first visited
 
-  auto summary = [&](const std::string& tail) {
-    std::string visited;
-    for (const std::string& s : scenes) visited += (visited.empty() ? "" : ", ") + s;
-    char played[32];
-    std::snprintf(played, sizeof played, "%g", static_cast<double>(frames) * step);
-    std::string line = std::string("monkey: ") + played + " s of play in " + std::to_string(launches) +
-                       (launches == 1 ? " launch" : " launches");
-    if (quits) line += " (the game quit " + std::to_string(quits) + (quits == 1 ? " time)" : " times)");
-    line += ", seed " + std::to_string(seed) + ", scenes visited " + std::to_string(scenes.size()) + " (" + visited +
-            "), " + std::to_string(steps) + " steps logged, " + std::to_string(errors) +
-            (errors == 1 ? " error" : " errors");
-    if (!first_error.empty()) line += " (first: \"" + first_error + "\")";
-    line += tail;
-    std::fflush(stdout);
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-  };
-
-  while (left >= step * 0.5) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      std::fprintf(stderr, "tidyhome: --monkey: cannot make a pipe: %s\n", std::strerror(errno));
-      return 1;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-      std::fprintf(stderr, "tidyhome: --monkey: cannot start a launch: %s\n", std::strerror(errno));
-      return 1;
-    }
-    if (pid == 0) {
-      ::close(fds[0]);
-      MonkeyLaunch launch{launches, left, fds[1]};
-      const int code = play_launch(launch);
-      ::close(fds[1]);
-      std::fflush(stdout);
-      std::exit(code);
-    }
-    ::close(fds[1]);
-    const LaunchReport r = parse_report(read_all(fds[0]));
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  void add(const LaunchReport& r) {
     ++launches;
     frames += r.frames;
     steps += r.steps;
@@ -212,46 +167,124 @@ int run_monkey(const Options& opt, const std::function<int(const MonkeyLaunch&)>
     if (first_error.empty()) first_error = r.first_error;
     for (const std::string& s : r.scenes)
       if (std::find(scenes.begin(), scenes.end(), s) == scenes.end()) scenes.push_back(s);
+  }
+  void error(const std::string& what) {
+    ++errors;
+    if (first_error.empty()) first_error = what;
+  }
+};
 
-    const bool exited = WIFEXITED(status);
-    const int code = exited ? WEXITSTATUS(status) : -1;
-    if (!r.complete || !exited || code > 1) {
-      std::string how = WIFSIGNALED(status) ? "was killed by " + signal_text(WTERMSIG(status))
-                        : exited            ? "exited with code " + std::to_string(code) + " before its report"
-                                            : "ended abnormally";
-      ++errors;
-      if (first_error.empty()) first_error = "launch " + std::to_string(launches) + " " + how;
-      summary("; launch " + std::to_string(launches) + " " + how +
-              " (see stderr); replay: " + replay_command(opt, seed));
+// The run's last line: time played, launches, scenes, errors, then `tail`.
+void print_summary(const MonkeyTotals& t, uint64_t seed, double step, const std::string& tail) {
+  std::string visited;
+  for (const std::string& s : t.scenes) visited += (visited.empty() ? "" : ", ") + s;
+  char played[32];
+  std::snprintf(played, sizeof played, "%g", static_cast<double>(t.frames) * step);
+  std::string line = std::string("monkey: ") + played + " s of play in " + std::to_string(t.launches) +
+                     (t.launches == 1 ? " launch" : " launches");
+  if (t.quits) line += " (the game quit " + std::to_string(t.quits) + (t.quits == 1 ? " time)" : " times)");
+  line += ", seed " + std::to_string(seed) + ", scenes visited " + std::to_string(t.scenes.size()) + " (" + visited +
+          "), " + std::to_string(t.steps) + " steps logged, " + std::to_string(t.errors) +
+          (t.errors == 1 ? " error" : " errors");
+  if (!t.first_error.empty()) line += " (first: \"" + t.first_error + "\")";
+  line += tail;
+  std::fflush(stdout);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// One launch in a child process with `seconds` left to play: its report and how it ended.
+struct LaunchEnd {
+  LaunchReport report;
+  int status = 0;
+};
+
+// False (and a line on stderr) when the launch could not be started.
+bool run_launch(const std::function<int(const MonkeyLaunch&)>& play_launch, int index, double seconds, LaunchEnd& end) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    std::fprintf(stderr, "tidyhome: --monkey: cannot make a pipe: %s\n", std::strerror(errno));
+    return false;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    std::fprintf(stderr, "tidyhome: --monkey: cannot start a launch: %s\n", std::strerror(errno));
+    return false;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    MonkeyLaunch launch{index, seconds, fds[1]};
+    const int code = play_launch(launch);
+    ::close(fds[1]);
+    std::fflush(stdout);
+    std::exit(code);
+  }
+  ::close(fds[1]);
+  end.report = parse_report(read_all(fds[0]));
+  ::close(fds[0]);
+  while (::waitpid(pid, &end.status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+// How a launch ended that did not end with its whole report and an exit code of 0 or 1; empty
+// when it did.
+std::string abnormal_end(const LaunchEnd& end) {
+  const bool exited = WIFEXITED(end.status);
+  const int code = exited ? WEXITSTATUS(end.status) : -1;
+  if (end.report.complete && exited && code <= 1) return "";
+  return WIFSIGNALED(end.status) ? "was killed by " + signal_text(WTERMSIG(end.status))
+         : exited                ? "exited with code " + std::to_string(code) + " before its report"
+                                 : "ended abnormally";
+}
+
+// Saved progress must still read back after everything the monkey did.
+void check_saved_progress(const Options& opt, MonkeyTotals& totals) {
+  if (opt.data_dir.empty()) return;
+  const std::filesystem::path file = std::filesystem::path(opt.data_dir) / "prefs.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::map<std::string, int> values;
+  std::string why;
+  if (!in || !eng::parse_prefs(text.str(), values, why))
+    totals.error("preferences file " + file.string() + " does not read back: " + why);
+}
+
+}  // namespace
+
+int run_monkey(const Options& opt, const std::function<int(const MonkeyLaunch&)>& play_launch) {
+  const uint64_t seed = opt.effective_seed();
+  const double step = opt.frame_step();
+  double left = *opt.monkey;
+  MonkeyTotals totals;
+  // Launch after launch until the time is played: a launch ends early only when the game quits.
+  while (left >= step * 0.5) {
+    LaunchEnd end;
+    if (!run_launch(play_launch, totals.launches, left, end)) return 1;
+    totals.add(end.report);
+    const std::string launch = "launch " + std::to_string(totals.launches);
+    if (const std::string how = abnormal_end(end); !how.empty()) {
+      totals.error(launch + " " + how);
+      print_summary(totals, seed, step,
+                    "; " + launch + " " + how + " (see stderr); replay: " + replay_command(opt, seed));
       return 1;
     }
-    if (!r.started) {
-      summary("; launch " + std::to_string(launches) + " did not start");
+    if (!end.report.started) {
+      print_summary(totals, seed, step, "; " + launch + " did not start");
       return 1;
     }
-    left -= static_cast<double>(r.frames) * step;
-    if (!r.quit) break;
-    ++quits;
+    left -= static_cast<double>(end.report.frames) * step;
+    if (!end.report.quit) break;
+    ++totals.quits;
   }
-
-  // Saved progress must still read back after everything the monkey did.
-  if (!opt.data_dir.empty()) {
-    const std::filesystem::path file = std::filesystem::path(opt.data_dir) / "prefs.json";
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-      std::ifstream in(file, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      std::map<std::string, int> values;
-      std::string why;
-      if (!in || !eng::parse_prefs(text.str(), values, why)) {
-        ++errors;
-        if (first_error.empty()) first_error = "preferences file " + file.string() + " does not read back: " + why;
-      }
-    }
-  }
-  summary("");
-  return errors == 0 ? 0 : 1;
+  check_saved_progress(opt, totals);
+  print_summary(totals, seed, step, "");
+  return totals.errors == 0 ? 0 : 1;
 }
 
 }  // namespace app
