@@ -172,6 +172,13 @@ class Session {
   int finish();
 
  private:
+  // The steps of start(), in order; each says what went wrong on stderr.
+  bool read_script();
+  bool open_engine();
+  bool open_front_end();
+  bool wire_services();
+  bool first_scene();
+
   const Options opt_;  // a copy: in the browser the session outlives main()
   const MonkeyLaunch* launch_;
   std::optional<eng::PlayScript> script_;
@@ -187,69 +194,91 @@ class Session {
 };
 
 bool Session::start(int& code) {
-  const Options& opt = opt_;
-  // A monkey's relaunch starts the game afresh: the script was for the first launch.
-  if (!opt.play.empty() && !(launch_ && launch_->index > 0)) {
-    eng::PlayParseResult parsed = eng::load_play_script(opt.play);
-    if (!parsed.ok()) {
-      say_error(parsed.error);
-      code = 2;
-      return false;
-    }
-    script_ = std::move(*parsed.script);
-  }
-
-  std::string error;
-  eng::EngineConfig cfg;
+  code = 2;
+  if (!read_script()) return false;
   code = 1;
-  std::string warning;
-  if (!engine_config(opt, cfg, error, &warning)) {
+  if (!open_engine() || !open_front_end() || !wire_services()) return false;
+  // The runner records the log from here on, so the first scene's lines count.
+  if (script_) {
+    runner_.emplace(*engine_, std::move(*script_), opt_.frame_step(), &*play_ads_);
+    runner_->run_frame = [this] { front_->fixed_frame(*engine_); };
+  }
+  if (!first_scene()) return false;
+  code = 0;
+  return true;
+}
+
+bool Session::read_script() {
+  // A monkey's relaunch starts the game afresh: the script was for the first launch.
+  if (opt_.play.empty() || (launch_ && launch_->index > 0)) return true;
+  eng::PlayParseResult parsed = eng::load_play_script(opt_.play);
+  if (!parsed.ok()) {
+    say_error(parsed.error);
+    return false;
+  }
+  script_ = std::move(*parsed.script);
+  return true;
+}
+
+bool Session::open_engine() {
+  std::string error, warning;
+  eng::EngineConfig cfg;
+  if (!engine_config(opt_, cfg, error, &warning)) {
     say_error(error);
     return false;
   }
   eng::Engine& engine = engine_.emplace(std::move(cfg));
   if (!warning.empty()) engine.log().info("warning: " + warning);
-  if (launch_) monkey_.emplace(engine, opt, *launch_);
-  front_ = opt.headless ? make_headless(opt) : make_window(opt, engine, error);
+  if (launch_) monkey_.emplace(engine, opt_, *launch_);
+  return true;
+}
+
+bool Session::open_front_end() {
+  std::string error;
+  front_ = opt_.headless ? make_headless(opt_) : make_window(opt_, *engine_, error);
   if (!front_) {
     say_error(error);
     if (monkey_) monkey_->failed_to_start(error);
     return false;
   }
-  engine.set_backend(&front_->backend());
-  if (opt.offline) engine.app().set_reachability(0);
+  engine_->set_backend(&front_->backend());
+  return true;
+}
+
+// Reachability, the sound switch, the ads SDK, the promotion server and the recorder.
+bool Session::wire_services() {
+  eng::Engine& engine = *engine_;
+  if (opt_.offline) engine.app().set_reachability(0);
   // The sound switch of the last run holds from the first frame on.
   SoundButton::apply_saved(engine);
   // The desktop build's ads SDK is our test-mode one (it installs itself as the engine's SDK).
   eng::TestAdsSettings ad_settings;
-  ad_settings.fill = opt.ads_fill;
-  ad_settings.latency = opt.ads_latency;
+  ad_settings.fill = opt_.ads_fill;
+  ad_settings.latency = opt_.ads_latency;
   play_ads_.emplace(ads_.emplace(engine, ad_settings));
   // The promotion server the promotion client asks (--promo-url; none: no promotion).
-  promo_settings(engine).server = opt.promo_url;
+  promo_settings(engine).server = opt_.promo_url;
   // --record: the recorder stands between the engine and the back end from the first frame on.
-  if (!opt.record.empty()) {
+  if (!opt_.record.empty()) {
+    std::string error;
     recorder_.emplace(front_->backend(), engine);
-    if (!recorder_->open(opt.record, record_header(opt, engine), error)) {
+    if (!recorder_->open(opt_.record, record_header(opt_, engine), error)) {
       say_error(error);
       return false;
     }
     engine.set_backend(&*recorder_);
   }
+  return true;
+}
 
-  // The runner records the log from here on, so the first scene's lines count.
-  if (script_) {
-    runner_.emplace(engine, std::move(*script_), opt.frame_step(), &*play_ads_);
-    runner_->run_frame = [this] { front_->fixed_frame(*engine_); };
-  }
-
-  if (!engine.load_scene_now(opt.scene, error)) {
+bool Session::first_scene() {
+  std::string error;
+  if (!engine_->load_scene_now(opt_.scene, error)) {
     say_error(error);
     if (monkey_) monkey_->failed_to_start(error);
     return false;
   }
-  front_->fixed_frame(engine);  // the first scene's first frame
-  code = 0;
+  front_->fixed_frame(*engine_);  // the first scene's first frame
   return true;
 }
 
