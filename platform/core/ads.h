@@ -68,7 +68,6 @@ class AdEvent {
     std::erase_if(handlers_, [owner](const Entry& e) { return e.owner == owner; });
   }
   void clear() { handlers_.clear(); }
-  bool has_subscribers() const { return !handlers_.empty(); }
   // SDK side. A handler may (un)subscribe while it runs; the list raised is the one at the start,
   // less the handlers removed on the way.
   void raise(const Args&... args) {

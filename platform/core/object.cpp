@@ -46,10 +46,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
   }
 }
 
-void Object::set_local_position(Vec3 p) {
-  local_pos_ = p;
-  ++move_serial_;
-}
+void Object::set_local_position(Vec3 p) { local_pos_ = p; }
 
 void Object::set_local_euler(Vec3 e) { local_euler_ = e; }
 

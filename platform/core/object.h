@@ -66,9 +66,6 @@ class Object {
   void set_euler(Vec3 e);
   Mat3 world_rotation() const;
   Vec3 world_scale() const;
-  // Counts changes of the position of this object (not of its parents); physics uses it to
-  // see which colliders move.
-  uint64_t move_serial() const { return move_serial_; }
 
   // --- parts ---
   std::optional<Sprite> sprite;
@@ -143,7 +140,6 @@ class Object {
   Vec3 local_pos_{};
   Vec3 local_euler_{};
   Vec3 local_scale_{1, 1, 1};
-  uint64_t move_serial_ = 0;
   std::unique_ptr<Collider> box_, box2d_;
   std::unique_ptr<Collider> old_box_, old_box2d_;  // removed this frame, freed at frame end
   std::vector<std::unique_ptr<Behaviour>> behaviours_;

@@ -128,7 +128,6 @@ void for_each_near_pair(const std::vector<Entry>& entries, Near&& near) {
 }  // namespace
 
 void Physics::step(float dt) {
-  ++steps_;
   const std::vector<Object*> objects = world_.objects();
 
   // Gravity first, so the overlaps see this step's positions.

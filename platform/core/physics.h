@@ -46,13 +46,11 @@ class Physics {
   // Runs the fixed steps that fit in the accumulated game time.
   void advance(float game_dt);
   void step(float dt);
-  int steps_run() const { return steps_; }
 
  private:
   World& world_;
   Hooks hooks_;
   double acc_ = 0;
-  int steps_ = 0;
   std::set<std::pair<uint64_t, uint64_t>> touching_;  // collider serial pairs
   std::unordered_map<uint64_t, Vec3> last_pos_;       // collider serial -> position
 };

@@ -82,15 +82,10 @@ class SdlBackend : public eng::Backend {
 
   // The window is minimised or hidden: present() draws nothing.
   bool hidden() const { return hidden_; }
-  // The last present() put a new picture on screen.
-  bool presented_last() const { return presented_last_; }
   // Whether the driver paces presents (vsync asked for and granted).
   bool vsync() const { return vsync_; }
-  // Seconds between refresh ticks: the display's refresh rate, 60 Hz when it does not say.
-  double tick_seconds() const { return tick_; }
 
   SDL_Window* window() const { return window_; }
-  SDL_Renderer* sdl_renderer() const { return sdl_; }
   Renderer* renderer() const { return renderer_.get(); }
   MixerAudio* mixer() const { return mixer_.get(); }
   // Window points to output pixels.
