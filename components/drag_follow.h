@@ -11,6 +11,10 @@
 //   release:       the cursor is made visible again; then the tool's on_release(); then
 //                  ActionUpEvent
 //
+// A level tool's on_release() puts the object back to its home (mech::snap_home): the place the
+// scene gives it, which is its scene position unless the scene names a "home" of its own (a
+// tool that waits off screen and rests, once brought in, elsewhere).
+//
 // The grab offset is taken anew on every press, so nothing else carries over between drags.
 #pragma once
 #include "components/action_event.h"

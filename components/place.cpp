@@ -25,6 +25,8 @@ void place(eng::Engine& e, eng::Object& item, const Placement& p) {
   else e.tweens().move_to(item, move);
 }
 
+void snap_home(eng::Object& item) { snap_home(item, item.home); }
+
 void snap_home(eng::Object& item, eng::Vec2 home) { item.set_local_position({home.x, home.y, 0}); }
 
 }  // namespace mech

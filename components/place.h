@@ -3,10 +3,11 @@
 // place(): an item reaches its target and is set in its place by tweens: turned to its angle,
 // scaled, moved (in that order, each request with the same time and ease, no delay, no loop).
 // snap_home(): a released item goes straight back to its home, a local position (relative to
-// its parent) at depth 0.
+// its parent) at depth 0: the one the scene gives it (Object::home, its scene position unless
+// the scene names another), or one the step chooses.
 //
 //   mech::place(engine(), item, {.at = {0.61f, 1.06f}, .turn_z = -90.f, .scale = {{0.5f, 0.5f}}});
-//   mech::snap_home(item, {0.6834021f, -1.553402f});
+//   mech::snap_home(item);
 #pragma once
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct Placement {
 
 void place(eng::Engine& e, eng::Object& item, const Placement& p);
 
+void snap_home(eng::Object& item);
 void snap_home(eng::Object& item, eng::Vec2 home);
 
 }  // namespace mech

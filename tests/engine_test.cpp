@@ -482,6 +482,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"objects": [{"name": "a", "positon": [1, 2]}]})", "\"a\"/positon: unknown field"},
         BadScene{R"({"objects": [{"name": "a", "position": [1, "x"]}]})", "\"a\"/position: expected an array"},
         BadScene{R"({"objects": [{"position": [1, 2]}]})", "objects/0/name: every object needs a name"},
+        BadScene{R"({"objects": [{"name": "a", "children": [{"name": "b", "home": [1, 2, 0]}]}]})",
+                 "\"a\"/children/\"b\"/home: expected an array of 2 numbers"},
+        BadScene{R"({"objects": [{"name": "a", "home": "shelf"}]})", "\"a\"/home: expected an array of 2 numbers"},
         BadScene{R"({"objects": [{"name": "a", "collider": {}}]})", "there is no sprite"},
         BadScene{R"({"objects": [{"name": "a",)", "not valid JSON"}));
 
@@ -509,6 +512,23 @@ TEST(Scene, ObjectsNestAtMostSixtyFourDeepAndTheErrorNamesThePath) {
   fields += std::string(100000, '[') + std::string(100000, ']') + "}}]}]}";
   EXPECT_FALSE(parse_scene(fields, "scenes/x.json", SceneCheck{}, err).has_value());
   EXPECT_NE(err.find("\"a\"/behaviours/0/fields/c: expected"), std::string::npos) << err;
+}
+
+// A drag tool puts a released object back to its home: where the scene places it (local to the
+// parent), unless the scene names another place; the depth is never part of it.
+TEST(Scene, AnObjectsHomeIsItsScenePositionUnlessTheSceneGivesOne) {
+  Rig r;
+  std::string err;
+  auto d = parse_scene(R"({"objects": [{"name": "box", "position": [5, 5, 0], "children": [
+                         {"name": "cup", "position": [1.5, -2.25, 3]},
+                         {"name": "tool", "position": [9, 1, 0], "home": [-0.75, 0.5]}]}]})",
+                       "scenes/x.json", SceneCheck{}, err);
+  ASSERT_TRUE(d.has_value()) << err;
+  instantiate_scene(r.engine, *d);
+  EXPECT_EQ(r.engine.find("cup")->home, (Vec2{1.5f, -2.25f}));
+  EXPECT_EQ(r.engine.find("tool")->home, (Vec2{-0.75f, 0.5f}));
+  EXPECT_EQ(r.engine.find("tool")->local_position(), (Vec3{9, 1, 0}));  // it still starts where placed
+  EXPECT_EQ(r.engine.find("box")->home, (Vec2{5, 5}));
 }
 
 TEST(Scene, TwoObjectsOfOneNameAreWarnedAboutNamingBoth) {

@@ -56,29 +56,6 @@ struct ChairPart {
 constexpr ChairPart kChairParts[] = {
     {"part1", "set_wood", "part2"}, {"part2", "set_wood2", "part3"}, {"part3", "set_wood3", nullptr}};
 
-// Where a released object goes back to (local to its parent), the sorting order it gets (parts
-// before the move, the cosmetics after it) and whether the arrow shows again.
-struct Home {
-  std::string_view name;
-  eng::Vec2 at;
-  std::optional<int> order;
-  float arrow_alpha;
-};
-constexpr Home kHomes[] = {
-    {"vacume", {1.690406f, 0.04719663f}, std::nullopt, 1},
-    {"towel", {4.08f, -0.51f}, std::nullopt, 1},
-    {"lipstick", {0.6834021f, -1.553402f}, 3, 0},
-    {"shampo", {-0.7504749f, -0.8117383f}, 3, 0},
-    {"gel", {-2.922014f, -2.385565f}, 3, 0},
-    {"perfum", {3.155535f, -2.499966f}, 3, 0},
-    {"cream", {1.551296f, -2.501041f}, 3, 0},
-    {"lotion", {0.3036613f, -2.43037f}, 3, 0},
-    {"eyeliner", {-0.9568325f, -1.933689f}, 3, 0},
-    {"part1", {2.03f, -1.12f}, 13, 1},
-    {"part2", {1.954932f, -1.890002f}, 13, 1},
-    {"part3", {1.11f, -2.41f}, 13, 1},
-};
-
 bool is_cosmetic(std::string_view n) {
   for (const ShelfPlace& p : kShelfPlaces)
     if (p.item == n) return true;
@@ -175,17 +152,23 @@ void drag::fit_chair_part(eng::Vec3 at) {
   }
 }
 
+// A released object goes back to its home (the scene's, local to its parent). The cosmetics get
+// their sorting order back after the move and keep the arrow hidden; the chair parts get theirs
+// before it and show the arrow again, as the tools do.
 void drag::on_release() {
   engine().log().info("enter in mouse up");
   const std::string& n = object().name();
-  for (const Home& h : kHomes) {
-    if (h.name != n) continue;
-    const bool part = is_chair_part(n);
-    if (part && h.order) mech::set_order(object(), *h.order);
-    mech::snap_home(object(), h.at);
-    if (!part && h.order) mech::set_order(object(), *h.order);
-    mech::set_white(engine(), "arrow", h.arrow_alpha);
+  if (is_chair_part(n)) {
+    mech::set_order(object(), 13);
+    mech::snap_home(object());
+    mech::set_white(engine(), "arrow", 1);
+  } else if (is_cosmetic(n)) {
+    mech::snap_home(object());
+    mech::set_order(object(), 3);
+    mech::set_white(engine(), "arrow", 0);
+  } else if (n == "vacume" || n == "towel") {
+    mech::snap_home(object());
+    mech::set_white(engine(), "arrow", 1);
     if (n == "vacume") mech::stop_sound(engine(), "vacumesound");
-    break;
   }
 }

@@ -1,7 +1,6 @@
 #include "levels/kitchen/kitchen_drag.h"
 
 #include <cmath>
-#include <optional>
 #include <string_view>
 
 #include "components/fade.h"
@@ -37,13 +36,16 @@ constexpr eng::Vec2 kInTheSink{-1.02f, -1.31f};  // where a dish waits for the s
 
 using Step = void (kitchen::*)();
 
-// The bottles, each with its step when it reaches the shelf.
+// The bottles, each with its step when it reaches the shelf and its sorting order when it is let
+// go short of it.
 struct Bottle {
   std::string_view name;
   Step step;
+  int order;
 };
-constexpr Bottle kBottles[] = {
-    {"bottle_wine", &kitchen::bottle1}, {"g_bottle2", &kitchen::g_bottle2}, {"g_bottle1", &kitchen::g_bottle1}};
+constexpr Bottle kBottles[] = {{"bottle_wine", &kitchen::bottle1, 2},
+                               {"g_bottle2", &kitchen::g_bottle2, 3},  // in front of g_bottle1
+                               {"g_bottle1", &kitchen::g_bottle1, 2}};
 
 // The dish set: the basket region each piece must reach (the plate and the green cup may go
 // deeper) and its step there.
@@ -70,37 +72,6 @@ constexpr PipePiece kPipePieces[] = {
     {"pipe3", {0.95f, 1.9f, -0.38f, 0.61f}, &kitchen::setpipe3},
 };
 
-// Where a released object goes back to (local to its parent), the sorting order it gets there
-// and what the arrow does: the bottles show it again, the dish set hides it, the rest leave it.
-struct Home {
-  std::string_view name;
-  eng::Vec2 at;
-  std::optional<int> order;
-  std::optional<bool> arrow;
-};
-constexpr Home kHomes[] = {
-    {"g_cup", {1.517233f, -2.098212f}, 3, false},
-    {"w_cup", {-1.023558f, -2.347955f}, 3, false},
-    {"b_cup", {-1.994373f, -2.650691f}, 3, false},
-    {"b_jug", {-0.05113721f, -2.618838f}, 3, false},
-    {"plate", {-3.461442f, -2.5471f}, 3, false},
-    {"chamcha", {1.447783f, -2.876865f}, 3, false},
-    {"bottle_wine", {-2.810503f, 0.4185631f}, 2, true},
-    {"g_bottle1", {-4.35f, 1.43f}, 2, true},
-    {"g_bottle2", {-4.07f, 1.43f}, 3, true},  // in front of g_bottle1
-    {"spunch", {-4.175541f, -1.408925f}, 40, std::nullopt},
-    {"pipe1", {-1.05f, -1.27f}, std::nullopt, std::nullopt},
-    {"pipe2", {0.39f, 0.83f}, std::nullopt, std::nullopt},
-    {"pipe3", {1.17f, -1.07f}, std::nullopt, std::nullopt},
-    {"hammer", {-1.91f, -1.5f}, std::nullopt, std::nullopt},
-    {"mg_cup", {3.917301f, -0.9842466f}, std::nullopt, std::nullopt},
-    {"mb_cup", {3.011794f, -1.062986f}, std::nullopt, std::nullopt},
-    {"mw_cup", {2.06f, -1.062986f}, std::nullopt, std::nullopt},
-    {"mb_jug", {2.48f, -1.26f}, std::nullopt, std::nullopt},
-    {"mplate", {0.99f, -1.55f}, std::nullopt, std::nullopt},
-    {"mchamcha", {3.996223f, -1.460159f}, std::nullopt, std::nullopt},
-};
-
 // The hammer's head, what the child aims at the cracked pipe: its position is the grip (the
 // point it swings about), and the head's middle is this far along it (world units at scale 1).
 constexpr eng::Vec2 kHammerHead{1.07f, 0.17f};
@@ -112,11 +83,21 @@ eng::Vec3 hammer_head(const eng::Object& hammer) {
   return {p.x + hx * std::cos(a) - hy * std::sin(a), p.y + hx * std::sin(a) + hy * std::cos(a), p.z};
 }
 
-// The row of a table that names this object, or null.
-template <class Row, size_t N>
-const Row* row_named(std::string_view name, const Row (&rows)[N]) {
-  for (const Row& r : rows)
-    if (r.name == name) return &r;
+// What the object is to the tool, found by its name: a bottle, a piece of the dish set, a new
+// pipe piece, or none of them (null).
+const Bottle* bottle(std::string_view n) {
+  for (const Bottle& b : kBottles)
+    if (b.name == n) return &b;
+  return nullptr;
+}
+const DishSetPiece* dish_set_piece(std::string_view n) {
+  for (const DishSetPiece& p : kDishSet)
+    if (p.name == n) return &p;
+  return nullptr;
+}
+const PipePiece* pipe_piece(std::string_view n) {
+  for (const PipePiece& p : kPipePieces)
+    if (p.name == n) return &p;
   return nullptr;
 }
 
@@ -142,7 +123,7 @@ kitchen* kitchen_drag::level() {
 void kitchen_drag::on_press() {
   engine().log().info("mouse down");
   const std::string& n = object().name();
-  if (row_named(n, kBottles)) {
+  if (bottle(n)) {
     show_arrow(engine(), true);
     mech::set_order(object(), 50);
     if (kitchen* k = level()) k->showfitarrow();
@@ -153,11 +134,11 @@ void kitchen_drag::on_press() {
     mech::set_order(object(), 50);
     if (eng::Object* m = mud_of(engine(), *d)) mech::set_order(*m, 51);
     mech::play_sound(engine(), "click");
-  } else if (row_named(n, kDishSet)) {
+  } else if (dish_set_piece(n)) {
     show_arrow(engine(), true);
     mech::set_order(object(), 50);
     mech::play_sound(engine(), "click");
-  } else if (row_named(n, kPipePieces)) {
+  } else if (pipe_piece(n)) {
     mech::play_sound(engine(), "click");
     mech::set_order(object(), 50);
     // A piece already standing in its seat fits at the press: a quick tap is enough.
@@ -177,16 +158,16 @@ void kitchen_drag::reach_targets() {
     knock(hammer_head(object()));
     return;
   }
-  if (row_named(n, kBottles)) put_on_shelf(at);
-  else if (row_named(n, kDishSet)) put_in_basket(at);
-  else if (row_named(n, kPipePieces)) fit_pipe(at);
+  if (bottle(n)) put_on_shelf(at);
+  else if (dish_set_piece(n)) put_in_basket(at);
+  else if (pipe_piece(n)) fit_pipe(at);
   else if (kitchen_level::dirty_dish(n)) wash(at);
   else if (n == "spunch") rub(at);
 }
 
 void kitchen_drag::put_on_shelf(eng::Vec3 at) {
   if (!kShelf.contains(at)) return;
-  const Bottle& b = *row_named(object().name(), kBottles);
+  const Bottle& b = *bottle(object().name());
   GameManager& gm = GameManager::Instance(engine());
   gm.bottle_count += 1.0f;
   engine().log().info("count " + eng::str(gm.bottle_count));
@@ -197,7 +178,7 @@ void kitchen_drag::put_on_shelf(eng::Vec3 at) {
 }
 
 void kitchen_drag::put_in_basket(eng::Vec3 at) {
-  const DishSetPiece& p = *row_named(object().name(), kDishSet);
+  const DishSetPiece& p = *dish_set_piece(object().name());
   if (!p.region->contains(at)) return;
   show_arrow(engine(), false);
   mech::set_order(object(), 3);
@@ -212,7 +193,7 @@ void kitchen_drag::knock(eng::Vec3 at) {
 }
 
 void kitchen_drag::fit_pipe(eng::Vec3 at) {
-  const PipePiece& p = *row_named(object().name(), kPipePieces);
+  const PipePiece& p = *pipe_piece(object().name());
   if (!p.seat.contains(at)) return;
   mech::set_order(object(), 5);
   if (kitchen* k = level()) (k->*p.step)();
@@ -262,16 +243,28 @@ void kitchen_drag::rub(eng::Vec3 at) {
 
 // ---------------------------------------------------------------- release
 
+// A released object goes back to its home (the scene's, local to its parent) and gets its
+// sorting order back. The bottles show the arrow again and the dish set hides it; the pipe
+// pieces and the hammer keep the order they had while held.
 void kitchen_drag::on_release() {
   engine().log().info("enter in mouse up");
   const std::string& n = object().name();
-  if (const Home* h = row_named(n, kHomes)) {
-    if (h->arrow) show_arrow(engine(), *h->arrow);
-    mech::snap_home(object(), h->at);
-    if (h->order) mech::set_order(object(), *h->order);
-    if (const DirtyDish* d = kitchen_level::dirty_dish(n)) {
-      mech::set_order(object(), d->order);
-      if (eng::Object* m = mud_of(engine(), *d)) mech::set_order(*m, d->mud_order);
-    }
+  if (const Bottle* b = bottle(n)) {
+    show_arrow(engine(), true);
+    mech::snap_home(object());
+    mech::set_order(object(), b->order);
+  } else if (dish_set_piece(n)) {
+    show_arrow(engine(), false);
+    mech::snap_home(object());
+    mech::set_order(object(), 3);
+  } else if (n == "spunch") {
+    mech::snap_home(object());
+    mech::set_order(object(), 40);
+  } else if (const DirtyDish* d = kitchen_level::dirty_dish(n)) {
+    mech::snap_home(object());
+    mech::set_order(object(), d->order);
+    if (eng::Object* m = mud_of(engine(), *d)) mech::set_order(*m, d->mud_order);
+  } else if (pipe_piece(n) || n == "hammer") {
+    mech::snap_home(object());
   }
 }

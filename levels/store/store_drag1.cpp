@@ -1,6 +1,5 @@
 #include "levels/store/store_drag1.h"
 
-#include <optional>
 #include <string_view>
 
 #include "components/fade.h"
@@ -42,7 +41,7 @@ constexpr mech::Region kRightWindow{0.18f, 2.39f, -1.44f, 2.03f};
 constexpr float kTowelStep = 0.015f;
 constexpr float kWindowStep = 0.004f;
 
-// Each item with a drop target: its region, the sorting order it goes back to there and the
+// Each item with a drop target: its region, the sorting order it goes back to (fitted or let go) and the
 // level's fit step. The bulbs also hide the arrow, which shows while a bulb is held.
 struct Drop {
   std::string_view item;
@@ -77,39 +76,6 @@ const Drop* drop_of(std::string_view name) {
     if (d.item == name) return &d;
   return nullptr;
 }
-
-// Where a released object goes back to (local to its parent) and what else its release does.
-enum class OnRelease { Nothing, HideArrow, StopRub, StopShower };
-struct Home {
-  std::string_view name;
-  eng::Vec2 at;
-  std::optional<int> order;
-  OnRelease also = OnRelease::Nothing;
-};
-constexpr Home kHomes[] = {
-    {"bulb1", {-1.449097f, 0.46f}, 1, OnRelease::HideArrow},
-    {"bulb2", {-1.889097f, 0.43f}, 1, OnRelease::HideArrow},
-    {"bulb3", {-0.8890967f, 0.4f}, 1, OnRelease::HideArrow},
-    {"toola", {-1.38f, -2.62f}, 3},
-    {"toolp", {-2.16f, -2.08041f}, 3},
-    {"toolq", {-3.37f, -1.96f}, 3},
-    {"toolr", {-2.55f, -2.58f}, 3},
-    {"toolg", {-1.294036f, -1.851689f}, 3},
-    {"chemicalc", {-0.3220519f, -2.454319f}, 3, OnRelease::HideArrow},
-    {"chemicalb", {4.464905f, -1.355091f}, 3},
-    {"chemicalf1", {4.305339f, -2.082f}, 3},
-    {"chemicalf2", {3.826644f, -0.9827725f}, 3},
-    {"suit1", {3.241795f, -2.588884f}, 3},
-    {"suitw2", {2.372164f, -1.089134f}, 3},
-    {"shoesw", {2.753008f, -1.801703f}, 3},
-    {"shoesb", {0.57f, -2.15f}, 3},
-    {"pink", {1.07f, -2.65f}, 3},
-    {"brown", {1.5f, -1.76f}, 3},
-    {"screwdriver", {-2.698738f, 0.6347331f}, std::nullopt},
-    {"towel", {2.765484f, -0.1103883f}, std::nullopt, OnRelease::StopRub},
-    {"windowtowel", {-3.05f, -0.2491617f}, std::nullopt, OnRelease::StopRub},
-    {"shower", {-3.319552f, 0.4319109f}, std::nullopt, OnRelease::StopShower},
-};
 
 bool is_bulb(std::string_view n) { return n == "bulb1" || n == "bulb2" || n == "bulb3"; }
 
@@ -197,27 +163,24 @@ void store_drag1::shower(eng::Vec3 at) {
   }
 }
 
+// A released object goes back to its home (the scene's, local to its parent). An item gets its
+// sorting order back; a bulb and "chemicalc" hide their arrow again; the towels stop rubbing
+// and the shower its spray.
 void store_drag1::on_release() {
   engine().log().info("enter in mouse up");
   const std::string& n = object().name();
-  for (const Home& h : kHomes) {
-    if (h.name != n) continue;
-    mech::snap_home(object(), h.at);
-    if (h.order) mech::set_order(object(), *h.order);
-    switch (h.also) {
-      case OnRelease::HideArrow:
-        mech::set_white(engine(), "arrow", 0);
-        break;
-      case OnRelease::StopRub:
-        mech::stop_sound(engine(), "rubsound");
-        break;
-      case OnRelease::StopShower:
-        mech::stop_particles(engine(), "partical");
-        mech::stop_sound(engine(), "showersound");
-        break;
-      case OnRelease::Nothing:
-        break;
-    }
-    break;
+  if (const Drop* d = drop_of(n)) {
+    mech::snap_home(object());
+    mech::set_order(object(), d->order);
+    if (is_bulb(n) || n == "chemicalc") mech::set_white(engine(), "arrow", 0);
+  } else if (n == "screwdriver") {
+    mech::snap_home(object());
+  } else if (n == "towel" || n == "windowtowel") {
+    mech::snap_home(object());
+    mech::stop_sound(engine(), "rubsound");
+  } else if (n == "shower") {
+    mech::snap_home(object());
+    mech::stop_particles(engine(), "partical");
+    mech::stop_sound(engine(), "showersound");
   }
 }

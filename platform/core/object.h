@@ -79,6 +79,9 @@ class Object {
   std::unique_ptr<ParticleEmitter> emitter;
   bool visible = true;   // the renderer's flag: hidden objects stay active, findable and hittable
   std::string material;  // shared material name; its texture offset scrolls every user
+  // Where a drag tool puts the object back when it is let go: a local position (z 0). The scene
+  // gives it: the object's "home" field, or else its scene position.
+  Vec2 home{};
 
   // Box collider (3D trigger kind) and 2D collider. Adding one without a size takes the
   // sprite's bounds. Removing takes effect for events at once and for storage at frame end.

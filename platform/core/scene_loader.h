@@ -25,6 +25,7 @@ struct ObjectDesc {
   std::string name;
   bool active = true;
   Vec3 position{}, rotation{}, scale{1, 1, 1};
+  std::optional<Vec2> home;  // only where it is not the scene position
   std::optional<Sprite> sprite;
   std::optional<TiledSprite> tiled;
   std::optional<SpriteAnimator> animator;
