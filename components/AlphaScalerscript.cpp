@@ -37,12 +37,12 @@ void AlphaScalerscript::trigger_stay(const eng::Contact& c) {
     GameManager::Instance(engine()).spunchcamod = false;
     engine().log().info("call for dirt function" + eng::str(alpha));
     engine().send(kLevel, "shower");
-    mech::stop_particles(engine(), "partical");
+    mech::stop_particles(*this, "partical");
   } else {
     return;
   }
   object().remove_box();
-  if (eng::Object* sponge = mech::need(engine(), kSponge)) sponge->remove_behaviour(kSpongeDrag);
+  if (eng::Object* sponge = mech::need(*this, kSponge)) sponge->remove_behaviour(kSpongeDrag);
 }
 
-void AlphaScalerscript::trigger_exit(const eng::Contact&) { mech::stop_sound(engine(), "rubsound"); }
+void AlphaScalerscript::trigger_exit(const eng::Contact&) { mech::stop_sound(*this, "rubsound"); }

@@ -48,7 +48,7 @@ void CollisionScript::trigger_enter_2d(const eng::Contact& c) {
     for (int i = 0; i < fx.count; ++i) {
       const CrackStep& s = fx.steps[i];
       if (s.log) engine().log().info(s.what);
-      else mech::keep_particles(engine(), s.what);
+      else mech::keep_particles(*this, s.what);
     }
     return;
   }

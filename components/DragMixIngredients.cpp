@@ -7,7 +7,7 @@ TIDY_REGISTER(DragMixIngredients);
 
 bool DragMixIngredients::doBasicCollison() {
   if (!kMixPlace.contains(object().position())) return false;
-  mech::set_white(engine(), "Arrow", 0);
+  mech::set_white(*this, "Arrow", 0);
   set_enabled(false);
   if (eng::Collider* c = object().box()) c->enabled = false;
   object().remove<DragMixIngredients>();

@@ -12,7 +12,7 @@ void destroygerm::trigger_enter(const eng::Contact& c) {
   if (c.other.destroy_pending()) return;
   GameManager& gm = GameManager::Instance(engine());
   gm.germcount -= 1.0f;
-  mech::play_sound(engine(), "germsound");
+  mech::play_sound(*this, "germsound");
   engine().destroy(c.other);
   if (!moved_on_ && gm.germcount <= 1.0f) {
     moved_on_ = true;

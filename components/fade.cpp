@@ -6,14 +6,14 @@
 
 namespace mech {
 
-bool fade_spots(eng::Engine& e, eng::Vec3 at, std::span<const DirtSpot> spots, float step) {
+bool fade_spots(const eng::Behaviour& by, eng::Vec3 at, std::span<const DirtSpot> spots, float step) {
   bool hit = false;
-  step *= drag_steps(e);
+  step *= drag_steps(by.engine());
   for (const DirtSpot& s : spots) {
     if (!s.region.contains(at)) continue;
     hit = true;
     *s.counter -= step;
-    set_white(e, s.sprite, *s.counter);
+    set_white(by, s.sprite, *s.counter);
   }
   return hit;
 }

@@ -4,7 +4,7 @@
 // (a new tool starts again from 1) and may go below 0; drawing clamps the alpha.
 //
 //   const mech::DirtSpot spots[] = {{kRegion1, &alpha, "carpet_dust1"}, ...};
-//   if (mech::fade_spots(engine(), pos, spots, 0.015f) && mech::all_gone(spots)) done();
+//   if (mech::fade_spots(*this, pos, spots, 0.015f) && mech::all_gone(spots)) done();
 //
 // The step is per drag frame at 60 frames a second; at other rates it is scaled by the frame's
 // length (drag_time.h), so the dirt takes the same time to go.
@@ -24,7 +24,7 @@ struct DirtSpot {
 
 // For every spot whose region holds `at`, in order: counter -= step x drag_steps(e) and the sprite's colour
 // becomes white with the counter as alpha. True when at least one spot was under the tool.
-bool fade_spots(eng::Engine& e, eng::Vec3 at, std::span<const DirtSpot> spots, float step);
+bool fade_spots(const eng::Behaviour& by, eng::Vec3 at, std::span<const DirtSpot> spots, float step);
 
 // True when every counter is below 0.
 bool all_gone(std::span<const DirtSpot> spots);

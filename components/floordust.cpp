@@ -6,6 +6,6 @@
 TIDY_REGISTER(floordust);
 
 void floordust::trigger_stay(const eng::Contact& c) {
-  if (c.tag() == alpha) mech::keep_playing(engine(), "rubsound");
-  else mech::stop_sound(engine(), "rubsound");
+  if (c.tag() == alpha) mech::keep_playing(*this, "rubsound");
+  else mech::stop_sound(*this, "rubsound");
 }

@@ -11,7 +11,7 @@ namespace {
 template <class Submit>
 void request(eng::Behaviour& level, std::string_view name, eng::TweenArgs args, float time, const char* then,
              Submit submit) {
-  eng::Object* o = need(level.engine(), name);
+  eng::Object* o = need(level, name);
   if (!o) return;
   args.push_back({"time", time});
   args.push_back({"easetype", "easeInBounce"});

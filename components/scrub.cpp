@@ -11,20 +11,20 @@ void rub_fade(eng::Object& dirt, float& counter, float step) {
   set_white(dirt, counter);
 }
 
-bool scrub(eng::Engine& e, eng::Vec3 at, const ScrubSpot& spot, float step) {
+bool scrub(const eng::Behaviour& by, eng::Vec3 at, const ScrubSpot& spot, float step) {
   if (!spot.region.contains(at)) return false;
-  step *= drag_steps(e);
+  step *= drag_steps(by.engine());
   *spot.dirt -= step;
   *spot.foam += step;
-  set_white(e, spot.dirt_sprite, *spot.dirt);
-  set_white(e, spot.foam_sprite, *spot.foam);
+  set_white(by, spot.dirt_sprite, *spot.dirt);
+  set_white(by, spot.foam_sprite, *spot.foam);
   return true;
 }
 
-void lather(eng::Engine& e, float& foam, const char* sprite, float step, float cap) {
+void lather(const eng::Behaviour& by, float& foam, const char* sprite, float step, float cap) {
   if (foam > cap) return;
-  foam += step * drag_steps(e);
-  set_white(e, sprite, foam);
+  foam += step * drag_steps(by.engine());
+  set_white(by, sprite, foam);
 }
 
 }  // namespace mech

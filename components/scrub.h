@@ -8,7 +8,7 @@
 // lather(): foam that builds up to a cap and then stays as it is.
 //
 //   const mech::ScrubSpot patch{kPatch1, &alpha, "floordust", &alpha1, "bubble"};
-//   if (mech::scrub(engine(), pos, patch, 0.01f) && alpha1 > 1 && beta1 > 1) done();
+//   if (mech::scrub(*this, pos, patch, 0.01f) && alpha1 > 1 && beta1 > 1) done();
 //
 // scrub() and lather() are called on drag frames: their step is scaled by the frame's length
 // (drag_time.h), 1 at 60 frames a second. The counters are not clamped (a patch keeps fading below 0 while the sponge
@@ -32,10 +32,10 @@ struct ScrubSpot {
 
 // When the region holds `at`: dirt -= step, foam += step, both sprites show their counters;
 // true. Otherwise nothing changes; false.
-bool scrub(eng::Engine& e, eng::Vec3 at, const ScrubSpot& spot, float step);
+bool scrub(const eng::Behaviour& by, eng::Vec3 at, const ScrubSpot& spot, float step);
 
 // While the foam is at most `cap`: foam += step and the sprite shows it. From the first step
 // above the cap on it stays.
-void lather(eng::Engine& e, float& foam, const char* sprite, float step, float cap = 1.0f);
+void lather(const eng::Behaviour& by, float& foam, const char* sprite, float step, float cap = 1.0f);
 
 }  // namespace mech

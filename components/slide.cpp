@@ -9,7 +9,7 @@ namespace mech {
 namespace {
 
 void move(eng::Behaviour& level, std::string_view name, eng::Vec2 to, const char* then, float delay, bool until_taken) {
-  eng::Object* o = need(level.engine(), name);
+  eng::Object* o = need(level, name);
   if (!o) return;
   Placement p{.at = to, .delay = delay, .until_taken = until_taken};
   if (then) {

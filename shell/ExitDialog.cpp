@@ -1,7 +1,7 @@
 #include "shell/ExitDialog.h"
 
+#include "components/scene_ops.h"
 #include "platform/core/engine.h"
-#include "shell/scene_lookup.h"
 
 TIDY_REGISTER(ExitDialog);
 
@@ -33,22 +33,22 @@ void ExitDialog::update() {
   // facility drops.
   engine().tweens().move_to(
       object(), {{"position", eng::Vec3{0, 0, 0}}, {"time", 0.3}, {"delay", 0}, {"easetype", "easeOutQuad"}});
-  shell::set_button(*this, "Play", false);
-  shell::set_button(*this, "privacybtn", false);
+  mech::set_button(*this, "Play", false);
+  mech::set_button(*this, "privacybtn", false);
 }
 
 void ExitDialog::BtnYes() {
-  shell::set_button(*this, "privacybtn", true);
-  shell::set_button(*this, "Play", true);
+  mech::set_button(*this, "privacybtn", true);
+  mech::set_button(*this, "Play", true);
   engine().app().quit();
 }
 
 void ExitDialog::BtnNo() {
   open_ = false;
   place_dim();
-  shell::set_button(*this, "Play", true);
+  mech::set_button(*this, "Play", true);
   engine().tweens().move_to(
       object(), {{"position", eng::Vec3{10, 0, 0}}, {"time", 0.3}, {"delay", 0}, {"easetype", "easeOutQuad"}});
-  shell::set_button(*this, "privacybtn", true);
+  mech::set_button(*this, "privacybtn", true);
   exitcheck(engine()) = true;
 }

@@ -2,9 +2,9 @@
 
 #include "components/BlinkEffect.h"
 #include "components/ScaleBtnEffect.h"
+#include "components/scene_ops.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
-#include "shell/scene_lookup.h"
 
 TIDY_REGISTER(final);
 
@@ -14,7 +14,7 @@ void final::start() {
 }
 
 void final::showbtns() {
-  if (eng::Object* home = shell::need(*this, "home")) {
+  if (eng::Object* home = mech::need(*this, "home")) {
     engine().tweens().move_to(*home, {{"x", -2.320098},
                                       {"y", -1.629293},
                                       {"time", 1},
@@ -23,7 +23,7 @@ void final::showbtns() {
                                       {"looptype", "none"}});
     home->add<ScaleBtnEffect>();
   }
-  if (eng::Object* again = shell::need(*this, "replay")) {
+  if (eng::Object* again = mech::need(*this, "replay")) {
     engine().tweens().move_to(*again, {{"x", -0.6418736},
                                        {"y", -2.3},
                                        {"time", 1},
@@ -36,8 +36,8 @@ void final::showbtns() {
 }
 
 void final::blink() {
-  if (eng::Object* b = shell::need(*this, "blink")) b->add<BlinkEffect>();
-  if (eng::Object* stars = shell::need(*this, "stars")) {
+  if (eng::Object* b = mech::need(*this, "blink")) b->add<BlinkEffect>();
+  if (eng::Object* stars = mech::need(*this, "stars")) {
     if (stars->emitter) stars->emitter->play();
     else engine().log().error("final on \"" + object().name() + "\": \"stars\" has no particle emitter");
   }

@@ -2,17 +2,17 @@
 
 #include "components/BlinkEffect.h"
 #include "components/ScaleBtnEffect.h"
+#include "components/scene_ops.h"
 #include "game/GameManager.h"
 #include "platform/core/engine.h"
 #include "shell/ExitDialog.h"
-#include "shell/scene_lookup.h"
 
 TIDY_REGISTER(main_menu);
 
 void main_menu::start() {
   engine().input().set_multitouch(false);
   GameManager::Instance(engine()).showQorvexAdCheck = true;
-  if (eng::Object* title = shell::need(*this, "title")) {
+  if (eng::Object* title = mech::need(*this, "title")) {
     engine().tweens().move_to(*title, {{"x", -2.29},
                                        {"y", 0.9347249},
                                        {"time", 1},
@@ -26,7 +26,7 @@ void main_menu::start() {
 }
 
 void main_menu::btn() {
-  if (eng::Object* play = shell::need(*this, "Play")) {
+  if (eng::Object* play = mech::need(*this, "Play")) {
     engine().tweens().move_to(*play, {{"x", -0.62},
                                       {"y", -1.906839},
                                       {"time", 1},
@@ -40,7 +40,7 @@ void main_menu::btn() {
 }
 
 void main_menu::btn1() {
-  if (eng::Object* blink = shell::need(*this, "blink")) blink->add<BlinkEffect>();
+  if (eng::Object* blink = mech::need(*this, "blink")) blink->add<BlinkEffect>();
 }
 
 void main_menu::PlayB() { engine().load_scene("selection"); }
@@ -52,15 +52,15 @@ void main_menu::show_panel(bool on) {
 
 void main_menu::privacyBtn() {
   show_panel(true);
-  shell::set_button(*this, "privacybtn", false);
-  shell::set_button(*this, "Play", false);
+  mech::set_button(*this, "privacybtn", false);
+  mech::set_button(*this, "Play", false);
   ExitDialog::exitcheck(engine()) = false;
 }
 
 void main_menu::okBtn() {
   show_panel(false);
-  shell::set_button(*this, "privacybtn", true);
-  shell::set_button(*this, "Play", true);
+  mech::set_button(*this, "privacybtn", true);
+  mech::set_button(*this, "Play", true);
   ExitDialog::exitcheck(engine()) = true;
 }
 

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "components/feedback.h"
+#include "components/scene_ops.h"
 #include "monetisation/MobAdsNetwork.h"
 #include "platform/core/engine.h"
-#include "shell/scene_lookup.h"
 
 TIDY_REGISTER(scene1);
 
@@ -20,18 +21,18 @@ void scene1::set_lock(const game::Room& room) {
   const std::string n = std::to_string(room.number);
   const int saved = engine().prefs().get_int(room.key);
   if (saved == 0) {
-    shell::set_sprite_color(*this, "l" + n, {1, 1, 1, 1});
-    shell::set_button(*this, "h" + n, false);
+    mech::set_white(*this, "l" + n, 1);
+    mech::set_button(*this, "h" + n, false);
   } else if (saved == 1) {
-    shell::set_sprite_color(*this, "l" + n, {1, 1, 1, 0});
-    shell::set_button(*this, "h" + n, true);
-    if (eng::Object* card = shell::need(*this, "h" + n))
+    mech::set_white(*this, "l" + n, 0);
+    mech::set_button(*this, "h" + n, true);
+    if (eng::Object* card = mech::need(*this, "h" + n))
       engine().tweens().scale_to(*card, {{"x", 1.02}, {"y", 1.02}, {"looptype", "loop"}});
   }
 }
 
 void scene1::disable_cards(int from) {
-  for (int n = from; n >= 1; --n) shell::set_button(*this, "h" + std::to_string(n), false);
+  for (int n = from; n >= 1; --n) mech::set_button(*this, "h" + std::to_string(n), false);
 }
 
 void scene1::show_interstitial() {
@@ -90,7 +91,7 @@ void scene1::update() {
   engine().log().info("lv" + std::to_string(gm.lv));
   const game::Room* room = game::room(gm.lv);
   if (!room) return;
-  if (room->click) shell::play_sound(*this, "click");
+  if (room->click) mech::play_sound(*this, "click");
   if (room->chosen_line) engine().log().info(room->chosen_line);
   disable_cards(room->number);
   engine().load_scene(room->scene);

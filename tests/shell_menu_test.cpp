@@ -167,11 +167,12 @@ TEST(MainMenu, MissingSceneObjectsAreReportedNotFatal) {
   m->btn1();
   m->privacyBtn();
   o.add<mainmenu>()->play();
-  EXPECT_TRUE(r.logged("error: main_menu on \"MainMenu\": \"title\" is not in the scene"));
-  EXPECT_TRUE(r.logged("error: main_menu on \"MainMenu\": \"Play\" is not in the scene"));
-  EXPECT_TRUE(r.logged("error: main_menu on \"MainMenu\": \"blink\" is not in the scene"));
+  const std::string in_scene = "\" in scene \"" + r.engine.scene_name() + "\"";
+  EXPECT_TRUE(r.logged("error: main_menu on \"MainMenu\": no object \"title" + in_scene));
+  EXPECT_TRUE(r.logged("error: main_menu on \"MainMenu\": no object \"Play" + in_scene));
+  EXPECT_TRUE(r.logged("error: main_menu on \"MainMenu\": no object \"blink" + in_scene));
   EXPECT_TRUE(r.logged("error: main_menu on \"MainMenu\": privacyBtnCheck names no privacy panel"));
-  EXPECT_TRUE(r.logged("error: mainmenu on \"MainMenu\": \"bedsound\" is not in the scene"));
+  EXPECT_TRUE(r.logged("error: mainmenu on \"MainMenu\": no object \"bedsound" + in_scene));
 }
 
 // One music player, however often the menu comes back; it keeps playing across the loads.

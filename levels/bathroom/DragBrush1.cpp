@@ -32,9 +32,6 @@ constexpr eng::Vec2 kSpongeAtFloor{-1.681486f, -2.719271f};
 constexpr eng::Vec2 kShowerHook{2.940339f, 1.014076f};
 constexpr eng::Vec2 kGermSprayShelf{3.645132f, -0.4813176f};
 
-void show_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 1); }
-void hide_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 0); }
-
 }  // namespace
 
 void DragBrush1::on_press() {
@@ -42,18 +39,18 @@ void DragBrush1::on_press() {
   const GameManager& gm = GameManager::Instance(engine());
   const std::string& n = object().name();
   if (n == "spunch" && gm.spunchcamod) {
-    mech::play_sound(engine(), "click");
-    show_arrow(engine());
+    mech::play_sound(*this, "click");
+    mech::show_arrow(*this);
     engine().send(kLevel, "camoddustarrow");
   }
   if (n == "spunch" && gm.spunchfloor) {
-    mech::play_sound(engine(), "click");
-    show_arrow(engine());
+    mech::play_sound(*this, "click");
+    mech::show_arrow(*this);
   }
   if (n == "spraygerm") {
-    hide_arrow(engine());
-    mech::play_particles(engine(), "particalspray");
-    mech::play_sound(engine(), "spraysound");
+    mech::hide_arrow(*this);
+    mech::play_particles(*this, "particalspray");
+    mech::play_sound(*this, "spraysound");
   }
 }
 
@@ -67,32 +64,32 @@ void DragBrush1::reach_targets() {
 void DragBrush1::sponge(eng::Vec3 at) {
   const GameManager& gm = GameManager::Instance(engine());
   if (gm.spunchcamod && kCommode.contains(at)) {
-    mech::keep_playing(engine(), "rubsound");
-    mech::lather(engine(), cmdbubble, "cmdbubble", kStep);
+    mech::keep_playing(*this, "rubsound");
+    mech::lather(*this, cmdbubble, "cmdbubble", kStep);
   }
   if (!gm.spunchfloor) return;
-  if (mech::scrub(engine(), at, {kFloorPatch1, &alpha, "floordust", &alpha1, "bubble"}, kStep)) floor_scrub_test();
-  if (mech::scrub(engine(), at, {kFloorPatch2, &beta, "floordust2", &beta1, "bubble2"}, kStep)) floor_scrub_test();
+  if (mech::scrub(*this, at, {kFloorPatch1, &alpha, "floordust", &alpha1, "bubble"}, kStep)) floor_scrub_test();
+  if (mech::scrub(*this, at, {kFloorPatch2, &beta, "floordust2", &beta1, "bubble2"}, kStep)) floor_scrub_test();
 }
 
 void DragBrush1::floor_scrub_test() {
   if (!(alpha1 > 1 && beta1 > 1)) return;
-  if (eng::Object* s = mech::need(engine(), "spunch")) s->remove<DragBrush1>();
+  if (eng::Object* s = mech::need(*this, "spunch")) s->remove<DragBrush1>();
   engine().send(kLevel, "floorshower");
-  mech::stop_sound(engine(), "rubsound");
+  mech::stop_sound(*this, "rubsound");
 }
 
 void DragBrush1::floor_shower(eng::Vec3 at) {
   if (!GameManager::Instance(engine()).spunchfloor) return;
   const mech::DirtSpot rinse1[] = {{kRinse1, &gema, "bubble"}};
-  if (mech::fade_spots(engine(), at, rinse1, kStep)) rinse_test();
+  if (mech::fade_spots(*this, at, rinse1, kStep)) rinse_test();
   const mech::DirtSpot rinse2[] = {{kRinse2, &gema1, "bubble2"}};
-  if (mech::fade_spots(engine(), at, rinse2, kStep)) rinse_test();
+  if (mech::fade_spots(*this, at, rinse2, kStep)) rinse_test();
 }
 
 void DragBrush1::rinse_test() {
   if (!(gema <= 0 && gema1 <= 0)) return;
-  mech::stop_sound(engine(), "showersound");
+  mech::stop_sound(*this, "showersound");
   engine().send(kLevel, "showeroutside");
 }
 
@@ -101,33 +98,33 @@ void DragBrush1::on_release() {
   const GameManager& gm = GameManager::Instance(engine());
   const std::string& n = object().name();
   if (n == "spunch" && gm.spunchcamod) {
-    mech::stop_sound(engine(), "rubsound");
+    mech::stop_sound(*this, "rubsound");
     mech::snap_home(object(), kSpongeAtCommode);
-    hide_arrow(engine());
+    mech::hide_arrow(*this);
     engine().log().info("spunch camod show mouse up");
   }
   if (n == "spunch" && gm.spunchfloor) {
     mech::snap_home(object(), kSpongeAtFloor);
-    hide_arrow(engine());
+    mech::hide_arrow(*this);
     engine().log().info("floor spunch show mouse up");
   }
   for (const bool flag : {gm.spunchcamod, gm.spunchfloor}) {
     if (n != "shower" || !flag) continue;
     mech::snap_home(object(), kShowerHook);
-    mech::stop_particles(engine(), "partical");
-    mech::stop_sound(engine(), "showersound");
+    mech::stop_particles(*this, "partical");
+    mech::stop_sound(*this, "showersound");
     engine().log().info("shower camod show mouse up");
   }
   if (n == "floorshower" && gm.spunchfloor) {
     mech::snap_home(object(), kShowerHook);
-    mech::stop_particles(engine(), "paricals2");
-    mech::stop_sound(engine(), "showersound");
+    mech::stop_particles(*this, "paricals2");
+    mech::stop_sound(*this, "showersound");
     engine().log().info("shower camod show mouse up");
   }
   if (n == "spraygerm") {
-    show_arrow(engine());
+    mech::show_arrow(*this);
     mech::snap_home(object(), kGermSprayShelf);
-    mech::stop_particles(engine(), "particalspray");
-    mech::stop_sound(engine(), "spraysound");
+    mech::stop_particles(*this, "particalspray");
+    mech::stop_sound(*this, "spraysound");
   }
 }

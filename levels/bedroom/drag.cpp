@@ -70,15 +70,15 @@ void drag::on_press() {
   engine().log().info("mouse down");
   const std::string& n = object().name();
   if (n == "vacume" || n == "towel") {
-    mech::set_white(engine(), "arrow", 0);
+    mech::hide_arrow(*this);
   } else if (is_cosmetic(n)) {
-    mech::set_white(engine(), "arrow", 1);
+    mech::show_arrow(*this);
     mech::set_order(object(), 50);
-    mech::play_sound(engine(), "click");
+    mech::play_sound(*this, "click");
   } else if (is_chair_part(n)) {
     mech::set_order(object(), 50);
-    mech::set_white(engine(), "arrow", 0);
-    mech::play_sound(engine(), "click");
+    mech::hide_arrow(*this);
+    mech::play_sound(*this, "click");
   }
 }
 
@@ -92,19 +92,19 @@ void drag::reach_targets() {
 }
 
 void drag::vacuum(eng::Vec3 at) {
-  mech::keep_playing(engine(), "vacumesound");
+  mech::keep_playing(*this, "vacumesound");
   const mech::DirtSpot spots[] = {{kCarpetPatch1, &alpha, "carpet_dust1"},
                                   {kCarpetPatch2, &beta, "carpet_dust2"},
                                   {kCarpetPatch3, &gema, "carpet_dust3"}};
-  if (mech::fade_spots(engine(), at, spots, kVacuumStep) && mech::all_gone(spots)) {
+  if (mech::fade_spots(*this, at, spots, kVacuumStep) && mech::all_gone(spots)) {
     engine().send(kLevel, "hide_dust");
-    mech::stop_sound(engine(), "vacumesound");
+    mech::stop_sound(*this, "vacumesound");
   }
 }
 
 void drag::towel(eng::Vec3 at) {
   const mech::DirtSpot spots[] = {{kWallDust1, &dust, "walldust1"}, {kWallDust2, &dust1, "walldust2"}};
-  if (mech::fade_spots(engine(), at, spots, kTowelStep) && mech::all_gone(spots)) engine().send(kLevel, "remove_towel");
+  if (mech::fade_spots(*this, at, spots, kTowelStep) && mech::all_gone(spots)) engine().send(kLevel, "remove_towel");
 }
 
 void drag::put_on_shelf(eng::Vec3 at) {
@@ -114,19 +114,19 @@ void drag::put_on_shelf(eng::Vec3 at) {
     if (p.item != n) continue;
     GameManager& gm = GameManager::Instance(engine());
     gm.chair_count += 1.0f;
-    mech::set_white(engine(), "arrow", 0);
+    mech::hide_arrow(*this);
     mech::set_order(object(), p.order);
     mech::place(engine(), object(), {.at = p.at, .turn_z = p.turn_z, .scale = eng::Vec2{0.5f, 0.5f}});
-    mech::play_sound(engine(), "put");
+    mech::play_sound(*this, "put");
     object().remove<drag>();
     if (gm.chair_count == 8.0f) {
       engine().log().info("count for chair repairing" + eng::str(count));
       if (n == "lipstick") {
-        mech::celebrate(engine(), "Gj1");
+        mech::celebrate(*this, "Gj1");
         engine().send(kLevel, "chair_arrow");
       } else {
         engine().send(kLevel, "chair_arrow");
-        mech::celebrate(engine(), "Gj1");
+        mech::celebrate(*this, "Gj1");
       }
     }
     return;
@@ -141,12 +141,12 @@ void drag::fit_chair_part(eng::Vec3 at) {
     object().remove<drag>();
     engine().send(kLevel, p.step);
     if (p.next) {
-      if (eng::Object* next = mech::need(engine(), p.next)) {
+      if (eng::Object* next = mech::need(*this, p.next)) {
         next->add<drag>();
         engine().attach(*next, "ScaleBtnEffect");
       }
     }
-    mech::set_white(engine(), "arrow", 1);
+    mech::show_arrow(*this);
     mech::set_order(object(), 13);
     return;
   }
@@ -161,14 +161,14 @@ void drag::on_release() {
   if (is_chair_part(n)) {
     mech::set_order(object(), 13);
     mech::snap_home(object());
-    mech::set_white(engine(), "arrow", 1);
+    mech::show_arrow(*this);
   } else if (is_cosmetic(n)) {
     mech::snap_home(object());
     mech::set_order(object(), 3);
-    mech::set_white(engine(), "arrow", 0);
+    mech::hide_arrow(*this);
   } else if (n == "vacume" || n == "towel") {
     mech::snap_home(object());
-    mech::set_white(engine(), "arrow", 1);
-    if (n == "vacume") mech::stop_sound(engine(), "vacumesound");
+    mech::show_arrow(*this);
+    if (n == "vacume") mech::stop_sound(*this, "vacumesound");
   }
 }

@@ -79,25 +79,23 @@ namespace {
 // The ad manager may be missing (a level started on its own); then no advert is asked for.
 MobAdsNetwork* ads(eng::Engine& e) { return MobAdsNetwork::instance(e); }
 
-void show_arrow(eng::Engine& e, bool shown) { mech::set_white(e, "arrow", shown ? 1.0f : 0.0f); }
-
 // The object may be dragged now: it gets the tool (and, where the step says so, a pulse).
-void offer(eng::Engine& e, const char* name, bool pulse = true) {
-  if (eng::Object* o = need(e, name)) o->add<kitchen_drag>();
-  if (pulse) mech::pulse(e, name);
+void offer(const eng::Behaviour& by, const char* name, bool pulse = true) {
+  if (eng::Object* o = need(by, name)) o->add<kitchen_drag>();
+  if (pulse) mech::pulse(by, name);
 }
 
 // Takes the tool away; the collider stays unless the step takes it too.
-void take_tool(eng::Engine& e, const char* name, bool and_collider = false) {
-  if (eng::Object* o = need(e, name)) {
+void take_tool(const eng::Behaviour& by, const char* name, bool and_collider = false) {
+  if (eng::Object* o = need(by, name)) {
     o->remove<kitchen_drag>();
     if (and_collider) o->remove_box();
   }
 }
 
 // A broken piece of the old pipe lets go: its body's gravity comes on and it falls away.
-void let_fall(eng::Engine& e, const char* name) {
-  if (eng::Object* o = need(e, name)) {
+void let_fall(const eng::Behaviour& by, const char* name) {
+  if (eng::Object* o = need(by, name)) {
     if (o->body) o->body->gravity = true;
   }
 }
@@ -146,41 +144,41 @@ void kitchen::start() {
 
 void kitchen::clean_shelves() {
   slide(*this, "arrow", {-2.72f, 1.34f});
-  mech::pulse(engine(), "arrow");  // the arrow breathes for the rest of the level
-  offer(engine(), "bottle_wine");
+  mech::pulse(*this, "arrow");  // the arrow breathes for the rest of the level
+  offer(*this, "bottle_wine");
 }
 
 void kitchen::showfitarrow() { slide(*this, "arrow", {1.66f, 1.38f}); }
 
 void kitchen::bottle1() {
-  take_tool(engine(), "bottle_wine", true);
+  take_tool(*this, "bottle_wine", true);
   slide(*this, "arrow", {-4.13f, 1.92f});
-  show_arrow(engine(), true);
-  mech::play_sound(engine(), "put");
-  offer(engine(), "g_bottle2");
+  mech::show_arrow(*this, true);
+  mech::play_sound(*this, "put");
+  offer(*this, "g_bottle2");
   slide(*this, "bottle_wine", {2.49f, 0.58f}, "bottle1_btn");
 }
 
-void kitchen::bottle1_btn() { mech::stop_pulse(engine(), "bottle_wine"); }
+void kitchen::bottle1_btn() { mech::stop_pulse(*this, "bottle_wine"); }
 
 void kitchen::g_bottle2() {
-  take_tool(engine(), "g_bottle2", true);
+  take_tool(*this, "g_bottle2", true);
   slide(*this, "arrow", {-4.13f, 2.21f});
-  offer(engine(), "g_bottle1");
-  mech::play_sound(engine(), "put");
+  offer(*this, "g_bottle1");
+  mech::play_sound(*this, "put");
   slide(*this, "g_bottle2", {1.34f, 0.55f}, "bottle2_btn");
 }
 
-void kitchen::bottle2_btn() { mech::stop_pulse(engine(), "g_bottle2"); }
+void kitchen::bottle2_btn() { mech::stop_pulse(*this, "g_bottle2"); }
 
 void kitchen::g_bottle1() {
-  take_tool(engine(), "g_bottle1", true);
+  take_tool(*this, "g_bottle1", true);
   slide(*this, "g_bottle1", {1.87f, 0.54f}, "bottle1_btn1");
-  mech::play_sound(engine(), "put");
+  mech::play_sound(*this, "put");
 }
 
 void kitchen::bottle1_btn1() {
-  mech::stop_pulse(engine(), "g_bottle1");
+  mech::stop_pulse(*this, "g_bottle1");
   invoke("floor_drag", 1);
 }
 
@@ -190,21 +188,21 @@ void kitchen::floor_drag() {
   slide(*this, "basket", {3.660971f, -2.428654f});
   // The arrow waits over the basket, hidden: the drag tool shows it while a piece is held.
   slide(*this, "arrow", {3.660971f, -1.428654f});
-  for (const char* item : {"g_cup", "w_cup", "b_cup", "b_jug", "plate", "chamcha"}) offer(engine(), item);
+  for (const char* item : {"g_cup", "w_cup", "b_cup", "b_jug", "plate", "chamcha"}) offer(*this, item);
 }
 
 void kitchen::put_in_basket(int row) {
   const BasketPlace& b = kBasket[row];
   count += 1;
-  take_tool(engine(), b.item, true);
-  if (eng::Object* o = need(engine(), b.item)) {
+  take_tool(*this, b.item, true);
+  if (eng::Object* o = need(*this, b.item)) {
     mech::Placement p{.at = b.at, .then = b.then, .then_target = &object()};
     if (b.scale) p.scale = eng::Vec2{*b.scale, *b.scale};
     mech::place(engine(), *o, p);
   }
-  mech::play_sound(engine(), "put");
+  mech::play_sound(*this, "put");
   if (count == 6) {
-    mech::celebrate(engine(), "Gj1");
+    mech::celebrate(*this, "Gj1");
     invoke("showpipearrow", 1);
   }
 }
@@ -216,31 +214,31 @@ void kitchen::b_jugset() { put_in_basket(3); }
 void kitchen::plateset() { put_in_basket(4); }
 void kitchen::chamchaset() { put_in_basket(5); }
 
-void kitchen::gcup_effect() { mech::stop_pulse(engine(), "g_cup"); }
-void kitchen::bcup_effect() { mech::stop_pulse(engine(), "b_cup"); }
-void kitchen::wcup_effect() { mech::stop_pulse(engine(), "w_cup"); }
-void kitchen::bjug_effect() { mech::stop_pulse(engine(), "b_jug"); }
-void kitchen::plate_effect() { mech::stop_pulse(engine(), "plate"); }
-void kitchen::chamcha_effect() { mech::stop_pulse(engine(), "chamcha"); }
+void kitchen::gcup_effect() { mech::stop_pulse(*this, "g_cup"); }
+void kitchen::bcup_effect() { mech::stop_pulse(*this, "b_cup"); }
+void kitchen::wcup_effect() { mech::stop_pulse(*this, "w_cup"); }
+void kitchen::bjug_effect() { mech::stop_pulse(*this, "b_jug"); }
+void kitchen::plate_effect() { mech::stop_pulse(*this, "plate"); }
+void kitchen::chamcha_effect() { mech::stop_pulse(*this, "chamcha"); }
 
 void kitchen::showpipearrow() {
-  mech::set_button(engine(), "door2", true);
+  mech::set_button(*this, "door2", true);
   slide(*this, "arrow", {-0.2f, -0.26f});
-  show_arrow(engine(), true);
+  mech::show_arrow(*this, true);
 }
 
 // ---------------------------------------------------------------- the pipe
 
 void kitchen::pipe_repairing() {
-  mech::play_sound(engine(), "click");
-  mech::set_button(engine(), "door2", false);
+  mech::play_sound(*this, "click");
+  mech::set_button(*this, "door2", false);
   slide(*this, "arrow", {0.38f, 1});
   slide(*this, "pipe_repairing", {0, 0});
-  offer(engine(), "hammer");
+  offer(*this, "hammer");
 }
 
 void kitchen::swing_hammer() {
-  if (eng::Object* h = need(engine(), "hammer")) {
+  if (eng::Object* h = need(*this, "hammer")) {
     // Both a time and a speed: the speed decides how long a swing takes (40 degrees in 0.27 s).
     engine().tweens().rotate_to(
         *h, {{"z", 40}, {"time", 1}, {"speed", 150}, {"easetype", "easeInBounce"}, {"looptype", "pingPong"}});
@@ -248,15 +246,15 @@ void kitchen::swing_hammer() {
 }
 
 void kitchen::hammer_work() {
-  mech::play_sound(engine(), "hammersound");
+  mech::play_sound(*this, "hammersound");
   slide(*this, "hammer", {-0.66f, -0.14f});
   swing_hammer();
   invoke("pipethrow", 4);
 }
 
 void kitchen::pipethrow() {
-  show_arrow(engine(), false);
-  let_fall(engine(), "middle");
+  mech::show_arrow(*this, false);
+  let_fall(*this, "middle");
   leftpipe();
 }
 
@@ -267,7 +265,7 @@ void kitchen::leftpipe() {
 }
 
 void kitchen::throwleft() {
-  let_fall(engine(), "first");
+  let_fall(*this, "first");
   rightpipe();
 }
 
@@ -278,16 +276,16 @@ void kitchen::rightpipe() {
 }
 
 void kitchen::throwright() {
-  let_fall(engine(), "end");
-  mech::stop_sound(engine(), "hammersound");
-  take_tool(engine(), "hammer", true);
+  let_fall(*this, "end");
+  mech::stop_sound(*this, "hammersound");
+  take_tool(*this, "hammer", true);
   newpipe();
 }
 
 void kitchen::newpipe() {
   slide(*this, "hammer", {7.58284f, -0.6185204f});  // the hammer leaves the close-up
   slide(*this, "pipe1", {-1.05f, -1.27f});
-  offer(engine(), "pipe1");
+  offer(*this, "pipe1");
   engine().log().info("Adding");
   slide(*this, "pipe2", {0.39f, 0.83f});
   slide(*this, "pipe3", {1.17f, -1.07f});
@@ -295,9 +293,9 @@ void kitchen::newpipe() {
 
 void kitchen::fit_pipe(int row) {
   const PipeSeat& p = kPipes[row];
-  take_tool(engine(), p.piece);
+  take_tool(*this, p.piece);
   slide(*this, p.piece, p.seat, p.then);
-  mech::play_sound(engine(), "put");
+  mech::play_sound(*this, "put");
 }
 
 void kitchen::setpipe1() { fit_pipe(0); }
@@ -306,12 +304,12 @@ void kitchen::setpipe3() { fit_pipe(2); }
 
 void kitchen::pipe_fixed(int row) {
   const PipeSeat& p = kPipes[row];
-  mech::stop_pulse(engine(), p.piece);
-  mech::remove_collider(engine(), p.piece);
-  if (p.next) offer(engine(), p.next);
+  mech::stop_pulse(*this, p.piece);
+  mech::remove_collider(*this, p.piece);
+  if (p.next) offer(*this, p.next);
   pipecount += 1;
   if (pipecount == 3) {
-    mech::celebrate(engine(), "Gj1");
+    mech::celebrate(*this, "Gj1");
     invoke("sideaway", 1);
   }
 }
@@ -328,45 +326,45 @@ void kitchen::sideaway() {
 }
 
 void kitchen::washingarrow() {
-  mech::set_button(engine(), "tb", true);
-  show_arrow(engine(), true);
+  mech::set_button(*this, "tb", true);
+  mech::show_arrow(*this, true);
   slide(*this, "arrow", {-0.6338749f, 1.633043f});
 }
 
 // ---------------------------------------------------------------- the washing up
 
 void kitchen::showwashing() {
-  mech::set_button(engine(), "tb", false);
-  mech::play_sound(engine(), "click");
+  mech::set_button(*this, "tb", false);
+  mech::play_sound(*this, "click");
   slide(*this, "washing", {0, 0}, "adding_drag");
   slide(*this, "arrow", {-0.6338749f, 0.83f});
 }
 
 void kitchen::adding_drag() {
-  mech::play_sound(engine(), "water");
+  mech::play_sound(*this, "water");
   engine().log().info("enter plate drag");
-  offer(engine(), "mplate");
-  mech::play_particles(engine(), "particlas");
+  offer(*this, "mplate");
+  mech::play_particles(*this, "particlas");
   GameManager::Instance(engine()).platebool = true;
 }
 
 void kitchen::spunch() {
   engine().log().info("spunch call ho gya ha");
-  if (eng::Object* s = need(engine(), "spunch")) engine().tweens().resume(*s);
-  offer(engine(), "spunch");
+  if (eng::Object* s = need(*this, "spunch")) engine().tweens().resume(*s);
+  offer(*this, "spunch");
 }
 
 void kitchen::spuncheffect() { slide(*this, "spunch", {-4.175541f, -1.408925f}, "khatam"); }
 
-void kitchen::khatam() { mech::stop_pulse(engine(), "spunch"); }
+void kitchen::khatam() { mech::stop_pulse(*this, "spunch"); }
 
 void kitchen::put_away(int row) {
   const kitchen_level::DirtyDish& d = kDirtyDishes[row];
   GameManager::Instance(engine()).*d.wash_flag = false;
-  mech::play_sound(engine(), "put");
-  take_tool(engine(), d.dish.data());
+  mech::play_sound(*this, "put");
+  take_tool(*this, d.dish.data());
   slide(*this, d.dish.data(), kPutAway, nullptr, kPutAwayWait);
-  if (d.next) offer(engine(), d.next);
+  if (d.next) offer(*this, d.next);
 }
 
 void kitchen::awayplate() { put_away(0); }
@@ -377,12 +375,12 @@ void kitchen::awaybcup() { put_away(4); }
 
 void kitchen::awayjug() {
   put_away(5);
-  take_tool(engine(), "spunch");
-  show_arrow(engine(), false);
-  mech::stop_sound(engine(), "water");
+  take_tool(*this, "spunch");
+  mech::show_arrow(*this, false);
+  mech::stop_sound(*this, "water");
   // The tap is turned off with its sound: the water must not run on behind the next button.
-  mech::stop_particles(engine(), "particlas");
-  mech::celebrate(engine(), "Gj1");
+  mech::stop_particles(*this, "particlas");
+  mech::celebrate(*this, "Gj1");
   // The kitchen is done: the bathroom is unlocked now, so closing the game on the last screen
   // keeps it (nextlevel writes it again when the child leaves).
   game::unlock_next_room(engine(), "kitchen");
@@ -394,17 +392,17 @@ void kitchen::awayjug() {
 void kitchen::complete() {
   slide(*this, "washing", kPutAway, "spunchdestroy");
   slide(*this, "next", {1.6f, -2.35f});  // on the floor, clear of the full basket
-  mech::pulse(engine(), "next");
+  mech::pulse(*this, "next");
   if (ads(engine())) ads(engine())->ShowInterstitialInGame();
 }
 
 void kitchen::spunchdestroy() {
-  take_tool(engine(), "spunch");
+  take_tool(*this, "spunch");
   slide(*this, "spunch", kPutAway);
 }
 
 void kitchen::nextlevel() {
   game::unlock_next_room(engine(), "kitchen");
-  mech::set_button(engine(), "next", false);
+  mech::set_button(*this, "next", false);
   engine().load_scene(game::scene_after("kitchen"));
 }

@@ -101,18 +101,16 @@ const PipePiece* pipe_piece(std::string_view n) {
   return nullptr;
 }
 
-void show_arrow(eng::Engine& e, bool shown) { mech::set_white(e, "arrow", shown ? 1.0f : 0.0f); }
-
 // The mud sprite of a dirty dish, or null (logged) when the scene lacks it.
-eng::Object* mud_of(eng::Engine& e, const DirtyDish& d) {
-  eng::Object* m = mech::need(e, d.mud);
+eng::Object* mud_of(const eng::Behaviour& by, const DirtyDish& d) {
+  eng::Object* m = mech::need(by, d.mud);
   return m && m->sprite ? m : nullptr;
 }
 
 }  // namespace
 
 kitchen* kitchen_drag::level() {
-  eng::Object* o = mech::need(engine(), kLevel);
+  eng::Object* o = mech::need(*this, kLevel);
   kitchen* k = o ? o->get<kitchen>() : nullptr;
   if (o && !k) engine().log().error("no kitchen script on \"kitchen\"");
   return k;
@@ -124,27 +122,27 @@ void kitchen_drag::on_press() {
   engine().log().info("mouse down");
   const std::string& n = object().name();
   if (bottle(n)) {
-    show_arrow(engine(), true);
+    mech::show_arrow(*this, true);
     mech::set_order(object(), 50);
     if (kitchen* k = level()) k->showfitarrow();
-    mech::play_sound(engine(), "click");
+    mech::play_sound(*this, "click");
   } else if (const DirtyDish* d = kitchen_level::dirty_dish(n)) {
     // The dish and its mud above everything while held, the mud still over the dish.
-    show_arrow(engine(), false);
+    mech::show_arrow(*this, false);
     mech::set_order(object(), 50);
-    if (eng::Object* m = mud_of(engine(), *d)) mech::set_order(*m, 51);
-    mech::play_sound(engine(), "click");
+    if (eng::Object* m = mud_of(*this, *d)) mech::set_order(*m, 51);
+    mech::play_sound(*this, "click");
   } else if (dish_set_piece(n)) {
-    show_arrow(engine(), true);
+    mech::show_arrow(*this, true);
     mech::set_order(object(), 50);
-    mech::play_sound(engine(), "click");
+    mech::play_sound(*this, "click");
   } else if (pipe_piece(n)) {
-    mech::play_sound(engine(), "click");
+    mech::play_sound(*this, "click");
     mech::set_order(object(), 50);
     // A piece already standing in its seat fits at the press: a quick tap is enough.
     fit_pipe(object().position());
   } else if (n == "spunch") {
-    mech::play_sound(engine(), "click");
+    mech::play_sound(*this, "click");
     mech::set_order(object(), 60);
   }
 }
@@ -174,13 +172,13 @@ void kitchen_drag::put_on_shelf(eng::Vec3 at) {
   mech::set_order(object(), 2);
   if (kitchen* k = level()) (k->*b.step)();
   // The last bottle is home: the arrow rests until the basket comes.
-  if (b.name == "g_bottle1") show_arrow(engine(), false);
+  if (b.name == "g_bottle1") mech::show_arrow(*this, false);
 }
 
 void kitchen_drag::put_in_basket(eng::Vec3 at) {
   const DishSetPiece& p = *dish_set_piece(object().name());
   if (!p.region->contains(at)) return;
-  show_arrow(engine(), false);
+  mech::show_arrow(*this, false);
   mech::set_order(object(), 3);
   if (kitchen* k = level()) (k->*p.step)();
 }
@@ -205,14 +203,14 @@ void kitchen_drag::wash(eng::Vec3 at) {
   if (!kSink.contains(at)) return;
   const DirtyDish& d = *kitchen_level::dirty_dish(object().name());
   GameManager::Instance(engine()).*d.wash_flag = true;
-  eng::Object* mud = mud_of(engine(), d);
+  eng::Object* mud = mud_of(*this, d);
   if (!mud) return;
   const bool plate = d.dish == "mplate";
   if (mud->sprite->color.a >= kHalfClean) {
     if (plate) engine().log().info("mud value" + eng::str(alpha));
     // The mud's dirt level is its sprite's alpha: that alpha is the counter the fade lowers.
     const mech::DirtSpot spot[] = {{kSink, &mud->sprite->color.a, d.mud}};
-    mech::fade_spots(engine(), at, spot, d.wash_fade);
+    mech::fade_spots(*this, at, spot, d.wash_fade);
   } else {
     if (plate) engine().log().info("mud value" + eng::str(alpha));
     mech::place(engine(), object(), {.at = kInTheSink});
@@ -228,10 +226,10 @@ void kitchen_drag::rub(eng::Vec3 at) {
   for (int i : kitchen_level::kRubOrder) {
     const DirtyDish& d = kDirtyDishes[i];
     if (!(gm.*d.wash_flag) || !kSink.contains(at)) continue;
-    eng::Object* mud = mud_of(engine(), d);
+    eng::Object* mud = mud_of(*this, d);
     if (!mud) continue;
     const mech::DirtSpot spot[] = {{kSink, &mud->sprite->color.a, d.mud}};
-    mech::fade_spots(engine(), at, spot, kRubFade);
+    mech::fade_spots(*this, at, spot, kRubFade);
     if (mech::all_gone(spot)) {
       kitchen* k = level();
       if (k) (k->*d.put_away)();
@@ -250,11 +248,11 @@ void kitchen_drag::on_release() {
   engine().log().info("enter in mouse up");
   const std::string& n = object().name();
   if (const Bottle* b = bottle(n)) {
-    show_arrow(engine(), true);
+    mech::show_arrow(*this, true);
     mech::snap_home(object());
     mech::set_order(object(), b->order);
   } else if (dish_set_piece(n)) {
-    show_arrow(engine(), false);
+    mech::show_arrow(*this, false);
     mech::snap_home(object());
     mech::set_order(object(), 3);
   } else if (n == "spunch") {
@@ -263,7 +261,7 @@ void kitchen_drag::on_release() {
   } else if (const DirtyDish* d = kitchen_level::dirty_dish(n)) {
     mech::snap_home(object());
     mech::set_order(object(), d->order);
-    if (eng::Object* m = mud_of(engine(), *d)) mech::set_order(*m, d->mud_order);
+    if (eng::Object* m = mud_of(*this, *d)) mech::set_order(*m, d->mud_order);
   } else if (pipe_piece(n) || n == "hammer") {
     mech::snap_home(object());
   }

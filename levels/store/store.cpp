@@ -92,11 +92,8 @@ namespace {
 // The ad manager may be missing (a level started on its own); then no advert is asked for.
 MobAdsNetwork* ads(eng::Engine& e) { return MobAdsNetwork::instance(e); }
 
-void show_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 1); }
-void hide_arrow(eng::Engine& e) { mech::set_white(e, "arrow", 0); }
-
-void remove_drag(eng::Engine& e, const char* item) {
-  if (eng::Object* o = need(e, item)) o->remove<store_drag1>();
+void remove_drag(const eng::Behaviour& by, const char* item) {
+  if (eng::Object* o = need(by, item)) o->remove<store_drag1>();
 }
 
 // The three bulbs: each is seated in the socket under its holder.
@@ -188,8 +185,8 @@ constexpr eng::Vec2 kScrewdriverOut{-5.078572f, 0.6743966f};
 }  // namespace
 
 void store::offer(const char* item) {
-  mech::pulse(engine(), item);
-  if (eng::Object* o = need(engine(), item)) o->add<store_drag1>();
+  mech::pulse(*this, item);
+  if (eng::Object* o = need(*this, item)) o->add<store_drag1>();
 }
 
 // ---------------------------------------------------------------- the bulbs
@@ -200,27 +197,27 @@ void store::arrowbulb() {
   slide(*this, "arrow", {-2.44f, 2.02f});
   mech::turn(*this, "arrow", 90, 0.5f);
   // The drag tool shows the arrow while a bulb is held and hides it again when it is let go.
-  hide_arrow(engine());
-  mech::pulse(engine(), "arrow");
+  mech::hide_arrow(*this);
+  mech::pulse(*this, "arrow");
   for (const Bulb& b : kBulbs) offer(b.item);
 }
 
 void store::fit_bulb(int i) {
   const Bulb& b = kBulbs[i];
-  mech::play_sound(engine(), "bulbfit");
-  remove_drag(engine(), b.item);
+  mech::play_sound(*this, "bulbfit");
+  remove_drag(*this, b.item);
   slide(*this, b.item, b.socket, b.effect);
 }
 
 void store::bulb_effect(int i) {
   const Bulb& b = kBulbs[i];
   count += 1;
-  mech::stop_pulse(engine(), b.item);
-  if (eng::Object* h = need(engine(), b.holder)) engine().tweens().pause(*h);
+  mech::stop_pulse(*this, b.item);
+  if (eng::Object* h = need(*this, b.holder)) engine().tweens().pause(*h);
   // A seated bulb can no longer be touched.
-  mech::remove_collider(engine(), b.item);
+  mech::remove_collider(*this, b.item);
   if (count == 3) {
-    mech::celebrate(engine(), "Gj4");
+    mech::celebrate(*this, "Gj4");
     invoke("add_drags", 1);
   }
 }
@@ -235,7 +232,7 @@ void store::bulb3effect() { bulb_effect(2); }
 // ---------------------------------------------------------------- the tools
 
 void store::add_drags() {
-  show_arrow(engine());
+  mech::show_arrow(*this);
   slide(*this, "arrow", {-2.47f, 1.33f});
   mech::turn(*this, "arrow", 0, 0.5f);
   for (const char* t : {"toola", "toolg", "toolp", "toolq", "toolr"}) offer(t);
@@ -243,17 +240,17 @@ void store::add_drags() {
 
 void store::fit_tool(int i) {
   const Tool& t = kTools[i];
-  mech::play_sound(engine(), "click");
-  remove_drag(engine(), t.item);
+  mech::play_sound(*this, "click");
+  remove_drag(*this, t.item);
   slide(*this, t.item, t.place, t.effect);
 }
 
 void store::tool_effect(int i) {
   toolcount += 1;
   // The tool keeps its collider; without a drag tool it no longer moves.
-  mech::stop_pulse(engine(), kTools[i].item);
+  mech::stop_pulse(*this, kTools[i].item);
   if (toolcount == 5) {
-    mech::play_sound(engine(), "Gj4");
+    mech::play_sound(*this, "Gj4");
     invoke("chemical_drags", 1);
   }
 }
@@ -273,18 +270,18 @@ void store::toolreffect() { tool_effect(4); }
 
 void store::chemical_drags() {
   slide(*this, "arrow", {-2.36f, 1.9f});
-  hide_arrow(engine());
+  mech::hide_arrow(*this);
   offer("chemicalc");
 }
 
 void store::chemicalcarrow() {
-  show_arrow(engine());
+  mech::show_arrow(*this);
   mech::glide(*this, "arrow", {-3.72f, 0.04f}, 0.3f);
 }
 
 void store::fitchemicalc() {
-  mech::play_sound(engine(), "click");
-  remove_drag(engine(), "chemicalc");
+  mech::play_sound(*this, "click");
+  remove_drag(*this, "chemicalc");
   // The arrow stays shown: it points at the top shelf, where the other three go.
   slide(*this, "arrow", {-2.36f, 1.9f});
   slide(*this, "chemicalc", kChemicals[0].place, kChemicals[0].effect);
@@ -293,19 +290,19 @@ void store::fitchemicalc() {
 
 void store::fit_chemical(int i) {
   const Chemical& c = kChemicals[i];
-  mech::play_sound(engine(), "click");
-  remove_drag(engine(), c.item);
+  mech::play_sound(*this, "click");
+  remove_drag(*this, c.item);
   if (c.shrink) mech::grow(*this, c.item, *c.shrink);
   slide(*this, c.item, c.place, c.effect);
 }
 
 void store::chemical_effect(int i) {
   chemical += 1;
-  mech::stop_pulse(engine(), kChemicals[i].item);
+  mech::stop_pulse(*this, kChemicals[i].item);
   // The jug stands in front of the window, which is pressed later: a press there goes through it.
-  if (i == 0) mech::remove_collider(engine(), kChemicals[i].item);
+  if (i == 0) mech::remove_collider(*this, kChemicals[i].item);
   if (chemical == 4) {
-    mech::celebrate(engine(), "Gj1");
+    mech::celebrate(*this, "Gj1");
     invoke("suiting_drag", 1);
   }
 }
@@ -326,8 +323,8 @@ void store::suiting_drag() {
 }
 
 void store::fitsuit1() {
-  remove_drag(engine(), "suit1");
-  mech::play_sound(engine(), "click");
+  remove_drag(*this, "suit1");
+  mech::play_sound(*this, "click");
   // It flies to the rail, turning upright on its hanger and getting smaller on the way.
   slide(*this, "suit1", kClothes[0].place);
   mech::turn(*this, "suit1", {0, 0, 60});
@@ -336,14 +333,14 @@ void store::fitsuit1() {
 
 void store::fit_clothes(int i) {
   const Clothes& c = kClothes[i];
-  mech::play_sound(engine(), "click");
-  remove_drag(engine(), c.item);
+  mech::play_sound(*this, "click");
+  remove_drag(*this, c.item);
   slide(*this, c.item, c.place, c.effect);
 }
 
 void store::clothes_effect(int i) {
   const Clothes& c = kClothes[i];
-  mech::stop_pulse(engine(), c.item);
+  mech::stop_pulse(*this, c.item);
   offer(c.next);
   if (c.arrow) slide(*this, "arrow", *c.arrow);
 }
@@ -360,17 +357,17 @@ void store::pinkeffect() { clothes_effect(3); }
 void store::shoesbeffect() { clothes_effect(4); }
 
 void store::browneffect() {
-  mech::stop_pulse(engine(), "brown");
+  mech::stop_pulse(*this, "brown");
   slide(*this, "arrow", *kClothes[5].arrow);
-  mech::set_button(engine(), "exhaust", true);
-  mech::play_sound(engine(), "Gj4");
-  mech::play_particles(engine(), "stars");
+  mech::set_button(*this, "exhaust", true);
+  mech::play_sound(*this, "Gj4");
+  mech::play_particles(*this, "stars");
 }
 
 // ---------------------------------------------------------------- the exhaust fan
 
 void store::showexhaust() {
-  mech::set_button(engine(), "exhaust", false);
+  mech::set_button(*this, "exhaust", false);
   slide(*this, "exhaust_repair", {0, 0}, "add_screwdrag");
   // The top two nuts, the arrow that points at them and the mark of the turning nut sit in the
   // strip at the top of the screen that the advert banner covers: the banner makes way while
@@ -386,8 +383,8 @@ void store::add_screwdrag() {
   mech::turn(*this, "arrow", 90);
   // The screwdriver waits out of reach until it flies in, a second after the close-up.
   mech::bring_in(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
-  if (eng::Object* s = need(engine(), "screwdriver")) s->add<store_drag1>();
-  mech::pulse(engine(), "nut1");
+  if (eng::Object* s = need(*this, "screwdriver")) s->add<store_drag1>();
+  mech::pulse(*this, "nut1");
   GameManager::Instance(engine()).boolnut1 = true;
 }
 
@@ -397,11 +394,11 @@ void store::open_nut(int n) {
   // for this step on every frame that the nut's flag is up. Lowered here, the nut is opened once
   // (one screw sound, one turn); its completion step still raises the next nut's flag.
   nut_flag(engine(), n) = false;
-  mech::play_sound(engine(), "screwsound");
-  if (n == 1) show_arrow(engine());
-  mech::set_white(engine(), nut.cover, 1);
+  mech::play_sound(*this, "screwsound");
+  if (n == 1) mech::show_arrow(*this);
+  mech::set_white(*this, nut.cover, 1);
   // While the nut turns, its cover shows the screwdriver at work in it.
-  mech::set_white(engine(), "screwdriver", 0);
+  mech::set_white(*this, "screwdriver", 0);
   mech::glide(*this, "indication", nut.indication, 0.5f);
   mech::turn(*this, nut.nut, {0, 0, 180}, 3);
   mech::shake(*this, "screwdriver", {15, 15}, 1, nut.effect);
@@ -411,13 +408,13 @@ void store::nut_effect(int n) {
   const Nut& nut = kNuts[n - 1];
   nut_flag(engine(), n) = false;
   nut_flag(engine(), n + 1) = true;
-  mech::stop_pulse(engine(), nut.nut);
-  mech::pulse(engine(), nut.next);
+  mech::stop_pulse(*this, nut.nut);
+  mech::pulse(*this, nut.next);
   slide(*this, "indication", {-5.9f, 0.938301f});
   // This ends the nut's three-second turn toward 180, still running.
   mech::turn(*this, nut.nut, {0, 0, nut.back_z}, 1.5f);
-  mech::set_white(engine(), nut.cover, 0);
-  mech::set_white(engine(), "screwdriver", 1);
+  mech::set_white(*this, nut.cover, 0);
+  mech::set_white(*this, "screwdriver", 1);
   slide(*this, "arrow", nut.arrow);
 }
 
@@ -432,115 +429,115 @@ void store::nut3effect() { nut_effect(3); }
 void store::nut4effect() {
   GameManager& gm = GameManager::Instance(engine());
   gm.boolnut4 = false;
-  mech::set_white(engine(), "cover4", 0);
-  mech::set_white(engine(), "screwdriver", 1);
-  mech::stop_pulse(engine(), "nut4");
+  mech::set_white(*this, "cover4", 0);
+  mech::set_white(*this, "screwdriver", 1);
+  mech::stop_pulse(*this, "nut4");
   slide(*this, "indication", {-2.66f, -4.75f});
   mech::turn(*this, "nut4", {0, 0, -270}, 1.5f);
   if (!gm.screwbool) {
     // The first pass: the cover may come off now.
-    mech::play_sound(engine(), "Gj4");
-    mech::set_button(engine(), "bg1", true);
-    show_arrow(engine());
+    mech::play_sound(*this, "Gj4");
+    mech::set_button(*this, "bg1", true);
+    mech::show_arrow(*this);
     slide(*this, "arrow", {-1.15f, 0.17f});
   } else {
     // The second pass: the fan is done.
-    show_arrow(engine());
-    mech::play_sound(engine(), "Gj1");
-    mech::play_particles(engine(), "stars");
+    mech::show_arrow(*this);
+    mech::play_sound(*this, "Gj1");
+    mech::play_particles(*this, "stars");
     invoke("showwindow", 1);
   }
-  remove_drag(engine(), "screwdriver");
+  remove_drag(*this, "screwdriver");
   slide(*this, "screwdriver", kScrewdriverOut, nullptr, 1);
 }
 
 void store::front() {
   // First of all: a second tap on the lifted cover must not run this step again (it would send
   // the cover up once more and give the towel a second drag tool).
-  mech::set_button(engine(), "bg1", false);
+  mech::set_button(*this, "bg1", false);
   GameManager::Instance(engine()).screwbool = true;
   slide(*this, "bg1", {0, 6.15f}, "calltowel");
 }
 
 void store::calltowel() {
   mech::bring_in(*this, "towel", {2.765484f, -0.1103883f});
-  mech::pulse(engine(), "dust");
-  if (eng::Object* t = need(engine(), "towel")) t->add<store_drag1>();
+  mech::pulse(*this, "dust");
+  if (eng::Object* t = need(*this, "towel")) t->add<store_drag1>();
 }
 
 void store::frontwapsi() {
   slide(*this, "bg1", {0, 0});
   slide(*this, "towel", {5.8791f, 0.5638978f}, "screwback");
-  mech::set_button(engine(), "bg1", false);
+  mech::set_button(*this, "bg1", false);
 }
 
 void store::screwback() {
   slide(*this, "arrow", {-3.36f, 2.65f});
   mech::bring_in(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
-  if (eng::Object* s = need(engine(), "screwdriver")) s->add<store_drag1>();
+  if (eng::Object* s = need(*this, "screwdriver")) s->add<store_drag1>();
   // The nut's pulse was frozen in the first pass; asked for again, it stays frozen.
-  mech::pulse(engine(), "nut1");
+  mech::pulse(*this, "nut1");
   GameManager::Instance(engine()).boolnut1 = true;
 }
 
 // ---------------------------------------------------------------- the window
 
 void store::showwindow() {
-  remove_drag(engine(), "screwdriver");
+  remove_drag(*this, "screwdriver");
   slide(*this, "exhaust_repair", {8.562373f, 0});
   slide(*this, "screwdriver", kScrewdriverOut, nullptr, 1);
   slide(*this, "arrow", {-4.09f, 1.9f});
   mech::turn(*this, "arrow", 0);
-  show_arrow(engine());
-  mech::set_button(engine(), "window", true);
+  mech::show_arrow(*this);
+  mech::set_button(*this, "window", true);
   // The fan in the room is clean now too.
-  mech::set_visible(engine(), "exhaust_dirt", false);
+  mech::set_visible(*this, "exhaust_dirt", false);
   if (banner_back_ && ads(engine())) ads(engine())->ShowBanner();
   banner_back_ = false;
 }
 
 void store::cleanwindow() {
   slide(*this, "clean_window", {0, 0}, "windowtowel");
-  hide_arrow(engine());
-  mech::set_button(engine(), "window", false);
+  mech::hide_arrow(*this);
+  mech::set_button(*this, "window", false);
 }
 
 void store::windowtowel() {
   mech::bring_in(*this, "windowtowel", {-3.05f, -0.2491617f});
-  if (eng::Object* t = need(engine(), "windowtowel")) t->add<store_drag1>();
+  if (eng::Object* t = need(*this, "windowtowel")) t->add<store_drag1>();
 }
 
 void store::shower() {
-  remove_drag(engine(), "windowtowel");
+  remove_drag(*this, "windowtowel");
   slide(*this, "windowtowel", {-9.090765f, 0.7257789f}, "showshower");
 }
 
 void store::showshower() {
   mech::bring_in(*this, "shower", {-3.509552f, 0.701911f});
-  if (eng::Object* s = need(engine(), "shower")) s->add<store_drag1>();
-  mech::stop_particles(engine(), "partical");
+  if (eng::Object* s = need(*this, "shower")) s->add<store_drag1>();
+  mech::stop_particles(*this, "partical");
 }
 
 // The shower's press binding in the scene calls this as the child takes hold of it; the drag
 // tool stops the spray and its sound whenever the shower is let go.
 void store::startpartical() {
-  mech::play_sound(engine(), "showersound");
-  mech::play_particles(engine(), "partical");
+  mech::play_sound(*this, "showersound");
+  mech::play_particles(*this, "partical");
 }
 
 void store::showmain() {
-  mech::stop_sound(engine(), "showersound");
+  mech::stop_sound(*this, "showersound");
   // The shower may still be held when the window is rinsed: its tool is gone, so no release
   // stops the spray. Stop it here, and take the shower's collider so that a new press on it as
   // it leaves cannot start the spray and the water sound again with nothing left to stop them.
-  mech::stop_particles(engine(), "partical");
-  mech::remove_collider(engine(), "shower");
-  mech::play_particles(engine(), "stars");
-  mech::play_sound(engine(), "Gj4");
+  mech::stop_particles(*this, "partical");
+  mech::remove_collider(*this, "shower");
+  mech::play_particles(*this, "stars");
+  mech::play_sound(*this, "Gj4");
   slide(*this, "shower", {-7.0191042f, 0.701911f});
   slide(*this, "clean_window", {-10.15345f, -0.08288519f});
   slide(*this, "next", {2.75f, -2.45f});  // on the floor, clear of the box
-  mech::pulse(engine(), "next");
+  mech::pulse(*this, "next");
   // The nuts' flags back to a new run's values, for the next visit.
   GameManager& gm = GameManager::Instance(engine());
   gm.screwbool = false;
@@ -549,11 +546,11 @@ void store::showmain() {
   // the house, so nothing is saved).
   game::unlock_next_room(engine(), "store");
   // The window in the room is clean now too.
-  mech::set_visible(engine(), "window_dirt", false);
+  mech::set_visible(*this, "window_dirt", false);
   if (ads(engine())) ads(engine())->ShowInterstitialInGame();
 }
 
 void store::next() {
-  mech::play_sound(engine(), "Gj4");
+  mech::play_sound(*this, "Gj4");
   engine().load_scene(game::scene_after("store"));  // the final scene: no room follows
 }

@@ -87,9 +87,9 @@ void store_drag1::on_press() {
   // Every item and the screwdriver come up above everything while held, with a little sound;
   // a bulb also shows the arrow at the sockets, "chemicalc" the arrow at its corner.
   if (drop_of(n) || n == "screwdriver") {
-    if (is_bulb(n)) mech::set_white(engine(), "arrow", 1);
+    if (is_bulb(n)) mech::show_arrow(*this);
     mech::set_order(object(), 50);
-    mech::play_sound(engine(), "touch");
+    mech::play_sound(*this, "touch");
     if (n == "chemicalc") engine().send(kLevel, "chemicalcarrow");
   }
 }
@@ -107,7 +107,7 @@ void store_drag1::reach_targets() {
 void store_drag1::drop(eng::Vec3 at) {
   const Drop* d = drop_of(object().name());
   if (!d || !d->region.contains(at)) return;
-  if (d->hide_arrow) mech::set_white(engine(), "arrow", 0);
+  if (d->hide_arrow) mech::hide_arrow(*this);
   mech::set_order(object(), d->order);
   engine().send(kLevel, d->step);
 }
@@ -122,13 +122,13 @@ void store_drag1::screwdriver(eng::Vec3 at) {
 
 void store_drag1::towel(eng::Vec3 at) {
   const mech::DirtSpot spot[] = {{kTowelRegion, &alpha, "dust"}};
-  if (!mech::fade_spots(engine(), at, spot, kTowelStep)) {
-    mech::stop_sound(engine(), "rubsound");
+  if (!mech::fade_spots(*this, at, spot, kTowelStep)) {
+    mech::stop_sound(*this, "rubsound");
     return;
   }
-  mech::keep_playing(engine(), "rubsound");
+  mech::keep_playing(*this, "rubsound");
   if (alpha < 0) {
-    mech::stop_sound(engine(), "rubsound");
+    mech::stop_sound(*this, "rubsound");
     object().remove<store_drag1>();
     engine().send(kLevel, "frontwapsi");
   }
@@ -139,23 +139,23 @@ void store_drag1::windowtowel(eng::Vec3 at) {
   const mech::ScrubSpot right{kRightWindow, &gema, "dust2", &gema1, "bubble2"};
   bool rubbing = false;
   for (const mech::ScrubSpot& half : {left, right}) {
-    if (!mech::scrub(engine(), at, half, kWindowStep)) continue;
+    if (!mech::scrub(*this, at, half, kWindowStep)) continue;
     rubbing = true;
-    mech::keep_playing(engine(), "rubsound");
+    mech::keep_playing(*this, "rubsound");
     if (beta <= 0 && gema <= 0) {
       // The whole window is foamy: the shower comes next.
-      mech::stop_sound(engine(), "rubsound");
+      mech::stop_sound(*this, "rubsound");
       engine().send(kLevel, "shower");
       return;
     }
   }
-  if (!rubbing) mech::stop_sound(engine(), "rubsound");
+  if (!rubbing) mech::stop_sound(*this, "rubsound");
 }
 
 void store_drag1::shower(eng::Vec3 at) {
   const mech::DirtSpot halves[2][1] = {{{kLeftWindow, &water1, "bubble1"}}, {{kRightWindow, &water2, "bubble2"}}};
   for (const auto& half : halves) {
-    if (mech::fade_spots(engine(), at, half, kWindowStep) && water1 <= 0 && water2 <= 0) {
+    if (mech::fade_spots(*this, at, half, kWindowStep) && water1 <= 0 && water2 <= 0) {
       object().remove<store_drag1>();
       engine().send(kLevel, "showmain");
       return;
@@ -172,15 +172,15 @@ void store_drag1::on_release() {
   if (const Drop* d = drop_of(n)) {
     mech::snap_home(object());
     mech::set_order(object(), d->order);
-    if (is_bulb(n) || n == "chemicalc") mech::set_white(engine(), "arrow", 0);
+    if (is_bulb(n) || n == "chemicalc") mech::hide_arrow(*this);
   } else if (n == "screwdriver") {
     mech::snap_home(object());
   } else if (n == "towel" || n == "windowtowel") {
     mech::snap_home(object());
-    mech::stop_sound(engine(), "rubsound");
+    mech::stop_sound(*this, "rubsound");
   } else if (n == "shower") {
     mech::snap_home(object());
-    mech::stop_particles(engine(), "partical");
-    mech::stop_sound(engine(), "showersound");
+    mech::stop_particles(*this, "partical");
+    mech::stop_sound(*this, "showersound");
   }
 }
