@@ -24,6 +24,12 @@ void complain(const eng::Behaviour& by, std::string_view name, std::string_view 
   by.engine().log().error(asker(by) + "\"" + std::string(name) + "\" " + std::string(what));
 }
 
+std::optional<eng::Vec2> place_of(const eng::Behaviour& by, std::string_view name) {
+  eng::Object* o = need(by, name);
+  if (o && !o->place) complain(by, name, "has no place");
+  return o ? o->place : std::nullopt;
+}
+
 void set_button(const eng::Behaviour& by, std::string_view name, bool enabled) {
   eng::Object* o = need(by, name);
   if (!o) return;

@@ -11,6 +11,7 @@
 // and the step skips what needed it and goes on with the rest, so a script never crashes on
 // content.
 #pragma once
+#include <optional>
 #include <string_view>
 
 #include "platform/core/behaviour.h"
@@ -22,6 +23,9 @@ namespace mech {
 eng::Object* need(const eng::Behaviour& by, std::string_view name);
 // Logs that the named object lacks a part (`what`: "has no sprite", ...) in the form above.
 void complain(const eng::Behaviour& by, std::string_view name, std::string_view what);
+
+// Where the named object belongs once put away (Object::place, world x, y), or none (logged).
+std::optional<eng::Vec2> place_of(const eng::Behaviour& by, std::string_view name);
 
 // Enables or disables the object's sprite button.
 void set_button(const eng::Behaviour& by, std::string_view name, bool enabled);

@@ -485,6 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"objects": [{"name": "a", "children": [{"name": "b", "home": [1, 2, 0]}]}]})",
                  "\"a\"/children/\"b\"/home: expected an array of 2 numbers"},
         BadScene{R"({"objects": [{"name": "a", "home": "shelf"}]})", "\"a\"/home: expected an array of 2 numbers"},
+        BadScene{R"({"objects": [{"name": "a", "place": [1]}]})", "\"a\"/place: expected an array of 2 numbers"},
         BadScene{R"({"objects": [{"name": "a", "collider": {}}]})", "there is no sprite"},
         BadScene{R"({"objects": [{"name": "a",)", "not valid JSON"}));
 
@@ -515,13 +516,14 @@ TEST(Scene, ObjectsNestAtMostSixtyFourDeepAndTheErrorNamesThePath) {
 }
 
 // A drag tool puts a released object back to its home: where the scene places it (local to the
-// parent), unless the scene names another place; the depth is never part of it.
+// parent), unless the scene names another; the depth is never part of it. Where a task puts an
+// item away is its place, which only the scene gives.
 TEST(Scene, AnObjectsHomeIsItsScenePositionUnlessTheSceneGivesOne) {
   Rig r;
   std::string err;
   auto d = parse_scene(R"({"objects": [{"name": "box", "position": [5, 5, 0], "children": [
                          {"name": "cup", "position": [1.5, -2.25, 3]},
-                         {"name": "tool", "position": [9, 1, 0], "home": [-0.75, 0.5]}]}]})",
+                         {"name": "tool", "position": [9, 1, 0], "home": [-0.75, 0.5], "place": [2, -3]}]}]})",
                        "scenes/x.json", SceneCheck{}, err);
   ASSERT_TRUE(d.has_value()) << err;
   instantiate_scene(r.engine, *d);
@@ -529,6 +531,8 @@ TEST(Scene, AnObjectsHomeIsItsScenePositionUnlessTheSceneGivesOne) {
   EXPECT_EQ(r.engine.find("tool")->home, (Vec2{-0.75f, 0.5f}));
   EXPECT_EQ(r.engine.find("tool")->local_position(), (Vec3{9, 1, 0}));  // it still starts where placed
   EXPECT_EQ(r.engine.find("box")->home, (Vec2{5, 5}));
+  EXPECT_EQ(r.engine.find("tool")->place, (Vec2{2, -3}));
+  EXPECT_FALSE(r.engine.find("cup")->place);
 }
 
 TEST(Scene, TwoObjectsOfOneNameAreWarnedAboutNamingBoth) {

@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    mech::play_sound(by, "sleeping");
                                  },
                                  "error: Asker on \"Store\": no object \"sleeping\" in scene \"fixture_other\""},
+                      LookupCase{"place", [](const eng::Behaviour& by) { EXPECT_FALSE(mech::place_of(by, "bare")); },
+                                 "error: Asker on \"Store\": \"bare\" has no place"},
                       LookupCase{"button", [](const eng::Behaviour& by) { mech::set_button(by, "bare", true); },
                                  "error: Asker on \"Store\": \"bare\" has no sprite button"},
                       LookupCase{"arrow", [](const eng::Behaviour& by) { mech::show_arrow(by); },

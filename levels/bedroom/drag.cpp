@@ -31,19 +31,16 @@ constexpr float kTowelStep = 0.02f;
 constexpr mech::Region kShelf{0.15f, 1.78f, 0.8f, 1.36f};
 constexpr mech::Region kChairFrame{-0.77f, 1.5f, 0.04f, 2.24f};
 
-// Each cosmetic on the shelf: its sorting order there, its angle (the cream stays as it is) and
-// its place. In the order the drag frame tests them.
+// Each cosmetic on the shelf: its sorting order there and its angle (the cream stays as it is).
+// Its spot on the shelf is its place in the scene. In the order the drag frame tests them.
 struct ShelfPlace {
   std::string_view item;
   int order;
   std::optional<float> turn_z;
-  eng::Vec2 at;
 };
 constexpr ShelfPlace kShelfPlaces[] = {
-    {"lipstick", 4, -90.f, {0.61f, 1.06f}}, {"lotion", 3, -90.f, {0.71f, 1.12f}},
-    {"perfum", 5, 75.f, {1.18f, 0.99f}},    {"eyeliner", 3, -90.f, {0.84f, 1.14f}},
-    {"gel", 3, -75.f, {0.98f, 1.05f}},      {"cream", 6, std::nullopt, {1.38f, 0.9f}},
-    {"shampo", 3, -90.f, {1.3f, 1.02f}},
+    {"lipstick", 4, -90.f}, {"lotion", 3, -90.f},       {"perfum", 5, 75.f},  {"eyeliner", 3, -90.f},
+    {"gel", 3, -75.f},      {"cream", 6, std::nullopt}, {"shampo", 3, -90.f},
 };
 
 // The chair parts, fitted one after another: the step that fits each, and the part that may be
@@ -112,11 +109,13 @@ void drag::put_on_shelf(eng::Vec3 at) {
   const std::string& n = object().name();
   for (const ShelfPlace& p : kShelfPlaces) {
     if (p.item != n) continue;
+    const std::optional<eng::Vec2> spot = mech::place_of(*this, n);
+    if (!spot) return;
     GameManager& gm = GameManager::Instance(engine());
     gm.chair_count += 1.0f;
     mech::hide_arrow(*this);
     mech::set_order(object(), p.order);
-    mech::place(engine(), object(), {.at = p.at, .turn_z = p.turn_z, .scale = eng::Vec2{0.5f, 0.5f}});
+    mech::place(engine(), object(), {.at = *spot, .turn_z = p.turn_z, .scale = eng::Vec2{0.5f, 0.5f}});
     mech::play_sound(*this, "put");
     object().remove<drag>();
     if (gm.chair_count == 8.0f) {

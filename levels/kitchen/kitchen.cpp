@@ -100,33 +100,29 @@ void let_fall(const eng::Behaviour& by, const char* name) {
   }
 }
 
-// Where each piece of the dish set lands in the basket, and its size there.
+// Each piece of the dish set: its size in the basket and the step after it lands there (where
+// it lands is its place in the scene).
 struct BasketPlace {
   const char* item;
-  eng::Vec2 at;
   std::optional<float> scale;
   const char* then;
 };
 constexpr BasketPlace kBasket[] = {
-    {"g_cup", {3.162817f, -2.534795f}, 0.7f, "gcup_effect"},
-    {"b_cup", {3.076712f, -2.113357f}, 0.8f, "bcup_effect"},
-    {"w_cup", {3.577359f, -2.381538f}, std::nullopt, "wcup_effect"},
-    {"b_jug", {4.09269f, -2.283005f}, std::nullopt, "bjug_effect"},
-    {"plate", {3.624643f, -1.909016f}, 0.8f, "plate_effect"},
-    {"chamcha", {3.6307f, -2.641782f}, 0.7f, "chamcha_effect"},
+    {"g_cup", 0.7f, "gcup_effect"},         {"b_cup", 0.8f, "bcup_effect"},  {"w_cup", std::nullopt, "wcup_effect"},
+    {"b_jug", std::nullopt, "bjug_effect"}, {"plate", 0.8f, "plate_effect"}, {"chamcha", 0.7f, "chamcha_effect"},
 };
 
-// Each new pipe piece: its seat, the step after it arrives there, the piece offered next.
+// Each new pipe piece: the step after it arrives at its seat (its place in the scene), the piece
+// offered next.
 struct PipeSeat {
   const char* piece;
-  eng::Vec2 seat;
   const char* then;
   const char* next;
 };
 constexpr PipeSeat kPipes[] = {
-    {"pipe1", {-1.05f, -0.13f}, "pipe1_effect", "pipe2"},
-    {"pipe2", {0.1343169f, 0.05f}, "pipe2_effect", "pipe3"},
-    {"pipe3", {1.43f, 0.21f}, "pipe3_effect", nullptr},
+    {"pipe1", "pipe1_effect", "pipe2"},
+    {"pipe2", "pipe2_effect", "pipe3"},
+    {"pipe3", "pipe3_effect", nullptr},
 };
 
 // Where a clean dish goes: off to the left of the washing close-up, after 2 s in the sink.
@@ -195,8 +191,8 @@ void kitchen::put_in_basket(int row) {
   const BasketPlace& b = kBasket[row];
   count += 1;
   take_tool(*this, b.item, true);
-  if (eng::Object* o = need(*this, b.item)) {
-    mech::Placement p{.at = b.at, .then = b.then, .then_target = &object()};
+  if (eng::Object* o = need(*this, b.item); o && mech::place_of(*this, b.item)) {
+    mech::Placement p{.at = *o->place, .then = b.then, .then_target = &object()};
     if (b.scale) p.scale = eng::Vec2{*b.scale, *b.scale};
     mech::place(engine(), *o, p);
   }
@@ -294,7 +290,7 @@ void kitchen::newpipe() {
 void kitchen::fit_pipe(int row) {
   const PipeSeat& p = kPipes[row];
   take_tool(*this, p.piece);
-  slide(*this, p.piece, p.seat, p.then);
+  if (const auto seat = mech::place_of(*this, p.piece)) slide(*this, p.piece, *seat, p.then);
   mech::play_sound(*this, "put");
 }
 

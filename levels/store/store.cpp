@@ -96,62 +96,60 @@ void remove_drag(const eng::Behaviour& by, const char* item) {
   if (eng::Object* o = need(by, item)) o->remove<store_drag1>();
 }
 
-// The three bulbs: each is seated in the socket under its holder.
+// Where each item goes when it is fitted is its place in the scene (a bulb's socket under its
+// holder, a tool's peg, a chemical's shelf, a garment's rail or rack): mech::place_of.
+
+// The three bulbs, each seated under its holder.
 struct Bulb {
   const char* item;
-  eng::Vec2 socket;
   const char* effect;
   const char* holder;
 };
 constexpr Bulb kBulbs[] = {
-    {"bulb1", {-1.449097f, 1.77f}, "bulb1effect", "holder1"},
-    {"bulb2", {-1.889097f, 1.81f}, "bulb2effect", "holder2"},
-    {"bulb3", {-0.8890967f, 1.85f}, "bulb3effect", "holder3"},
+    {"bulb1", "bulb1effect", "holder1"},
+    {"bulb2", "bulb2effect", "holder2"},
+    {"bulb3", "bulb3effect", "holder3"},
 };
 
-// The five tools, each with its place on the pegboard.
+// The five tools of the pegboard.
 struct Tool {
   const char* item;
-  eng::Vec2 place;
   const char* effect;
 };
 constexpr Tool kTools[] = {
-    {"toola", {-0.88f, 0.47f}, "toolaeffect"},  {"toolg", {-1.93f, -0.31f}, "toolgeffect"},
-    {"toolp", {-2.78f, -1.03f}, "toolpeffect"}, {"toolq", {-1.89f, 0.38f}, "toolqeffect"},
-    {"toolr", {-1.9f, -1.12f}, "toolreffect"},
+    {"toola", "toolaeffect"}, {"toolg", "toolgeffect"}, {"toolp", "toolpeffect"},
+    {"toolq", "toolqeffect"}, {"toolr", "toolreffect"},
 };
 
 // The four chemicals: "chemicalc" onto the little shelf under the window, where the arrow's tip
 // is, the other three onto the top shelf.
 struct Chemical {
   const char* item;
-  eng::Vec2 place;
   const char* effect;
   std::optional<eng::Vec2> shrink;  // the tall bottle is made a little smaller to fit the shelf
 };
 const Chemical kChemicals[] = {
-    {"chemicalc", {-3.72f, 0.39f}, "chemicalceffect", std::nullopt},
-    {"chemicalb", {-1.65f, 1.21f}, "chemicalbeffect", std::nullopt},
-    {"chemicalf1", {-2.4f, 1.36f}, "chemicalf1effect", std::nullopt},
-    {"chemicalf2", {-0.94f, 1.22f}, "chemicalf2effect", eng::Vec2{0.8f, 0.7f}},
+    {"chemicalc", "chemicalceffect", std::nullopt},
+    {"chemicalb", "chemicalbeffect", std::nullopt},
+    {"chemicalf1", "chemicalf1effect", std::nullopt},
+    {"chemicalf2", "chemicalf2effect", eng::Vec2{0.8f, 0.7f}},
 };
 
-// The six pieces of clothing, put away one after another: where each goes, the next one offered
-// and where the arrow moves to point at the next one's place.
+// The six pieces of clothing, put away one after another: the next one offered and where the
+// arrow moves to point at the next one's place.
 struct Clothes {
   const char* item;
-  eng::Vec2 place;
   const char* effect;
   const char* next;                // null: the last one, whose step is browneffect
   std::optional<eng::Vec2> arrow;  // none: the arrow stays where it is
 };
 const Clothes kClothes[] = {
-    {"suit1", {0.4668247f, 1.127595f}, "suit1effect", "suitw2", eng::Vec2{2.85f, 1.914f}},
-    {"suitw2", {2.656499f, 1.2866f}, "suitw2effect", "shoesw", eng::Vec2{0.24f, -0.01f}},
-    {"shoesw", {0.12f, -1.1f}, "shoesweffect", "pink", std::nullopt},
-    {"pink", {0.3934162f, -0.54f}, "pinkeffect", "shoesb", eng::Vec2{2.46f, 0.0f}},
-    {"shoesb", {2.45f, -1.14f}, "shoesbeffect", "brown", std::nullopt},
-    {"brown", {2.54f, -0.54f}, "browneffect", nullptr, eng::Vec2{-3.11f, 2.0f}},
+    {"suit1", "suit1effect", "suitw2", eng::Vec2{2.85f, 1.914f}},
+    {"suitw2", "suitw2effect", "shoesw", eng::Vec2{0.24f, -0.01f}},
+    {"shoesw", "shoesweffect", "pink", std::nullopt},
+    {"pink", "pinkeffect", "shoesb", eng::Vec2{2.46f, 0.0f}},
+    {"shoesb", "shoesbeffect", "brown", std::nullopt},
+    {"brown", "browneffect", nullptr, eng::Vec2{-3.11f, 2.0f}},
 };
 
 // The four nuts of the fan, opened in order: where "indication" marks the nut being turned, the
@@ -206,7 +204,7 @@ void store::fit_bulb(int i) {
   const Bulb& b = kBulbs[i];
   mech::play_sound(*this, "bulbfit");
   remove_drag(*this, b.item);
-  slide(*this, b.item, b.socket, b.effect);
+  if (const auto at = mech::place_of(*this, b.item)) slide(*this, b.item, *at, b.effect);
 }
 
 void store::bulb_effect(int i) {
@@ -242,7 +240,7 @@ void store::fit_tool(int i) {
   const Tool& t = kTools[i];
   mech::play_sound(*this, "click");
   remove_drag(*this, t.item);
-  slide(*this, t.item, t.place, t.effect);
+  if (const auto at = mech::place_of(*this, t.item)) slide(*this, t.item, *at, t.effect);
 }
 
 void store::tool_effect(int i) {
@@ -284,7 +282,7 @@ void store::fitchemicalc() {
   remove_drag(*this, "chemicalc");
   // The arrow stays shown: it points at the top shelf, where the other three go.
   slide(*this, "arrow", {-2.36f, 1.9f});
-  slide(*this, "chemicalc", kChemicals[0].place, kChemicals[0].effect);
+  if (const auto at = mech::place_of(*this, "chemicalc")) slide(*this, "chemicalc", *at, kChemicals[0].effect);
   for (const char* c : {"chemicalb", "chemicalf1", "chemicalf2"}) offer(c);
 }
 
@@ -293,7 +291,7 @@ void store::fit_chemical(int i) {
   mech::play_sound(*this, "click");
   remove_drag(*this, c.item);
   if (c.shrink) mech::grow(*this, c.item, *c.shrink);
-  slide(*this, c.item, c.place, c.effect);
+  if (const auto at = mech::place_of(*this, c.item)) slide(*this, c.item, *at, c.effect);
 }
 
 void store::chemical_effect(int i) {
@@ -326,7 +324,7 @@ void store::fitsuit1() {
   remove_drag(*this, "suit1");
   mech::play_sound(*this, "click");
   // It flies to the rail, turning upright on its hanger and getting smaller on the way.
-  slide(*this, "suit1", kClothes[0].place);
+  if (const auto at = mech::place_of(*this, "suit1")) slide(*this, "suit1", *at);
   mech::turn(*this, "suit1", {0, 0, 60});
   mech::grow(*this, "suit1", {0.7f, 0.7f}, kClothes[0].effect);
 }
@@ -335,7 +333,7 @@ void store::fit_clothes(int i) {
   const Clothes& c = kClothes[i];
   mech::play_sound(*this, "click");
   remove_drag(*this, c.item);
-  slide(*this, c.item, c.place, c.effect);
+  if (const auto at = mech::place_of(*this, c.item)) slide(*this, c.item, *at, c.effect);
 }
 
 void store::clothes_effect(int i) {

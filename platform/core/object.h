@@ -82,6 +82,9 @@ class Object {
   // Where a drag tool puts the object back when it is let go: a local position (z 0). The scene
   // gives it: the object's "home" field, or else its scene position.
   Vec2 home{};
+  // Where the object belongs once a task puts it away (world x, y), when the scene gives one:
+  // a bulb's socket, a tool's peg, a cosmetic's spot on the shelf.
+  std::optional<Vec2> place;
 
   // Box collider (3D trigger kind) and 2D collider. Adding one without a size takes the
   // sprite's bounds. Removing takes effect for events at once and for storage at frame end.

@@ -373,14 +373,15 @@ ObjectDesc read_object(Ctx& ctx, const json& j, const std::string& parent_path, 
   Reader r(j, path);
   // Reading, building and freeing a scene go down the tree by recursion.
   if (depth > kMaxSceneDepth) r.fail("", "objects nested deeper than " + std::to_string(kMaxSceneDepth) + " levels");
-  r.only({"name",     "active",  "position", "home",       "rotation",   "scale",  "sprite", "tiled",
-          "animator", "button",  "press",    "collider",   "collider2d", "body",   "text",   "audio",
-          "emitter",  "visible", "material", "behaviours", "children",   "comment"});
+  r.only({"name",  "active",   "position", "home",     "place",      "rotation",   "scale",  "sprite",
+          "tiled", "animator", "button",   "press",    "collider",   "collider2d", "body",   "text",
+          "audio", "emitter",  "visible",  "material", "behaviours", "children",   "comment"});
   // Siblings of one name share a path: the position in the list tells them apart.
   ctx.names[d.name].push_back(path + " (item " + std::to_string(index) + ")");
   d.active = r.flag("active", true);
   d.position = r.vec3("position", {});
   if (r.has("home")) d.home = r.vec2("home", {});
+  if (r.has("place")) d.place = r.vec2("place", {});
   d.rotation = r.vec3("rotation", {});
   d.scale = r.vec3("scale", {1, 1, 1});
   d.visible = r.flag("visible", true);
@@ -527,6 +528,7 @@ void build(Engine& engine, const ObjectDesc& d, Object* parent, std::vector<Obje
   pairs.push_back({&o, &d});
   o.set_local_position(d.position);
   o.home = d.home ? *d.home : Vec2{d.position.x, d.position.y};
+  o.place = d.place;
   o.set_local_euler(d.rotation);
   o.set_local_scale(d.scale);
   o.sprite = d.sprite;

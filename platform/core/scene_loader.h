@@ -26,6 +26,7 @@ struct ObjectDesc {
   bool active = true;
   Vec3 position{}, rotation{}, scale{1, 1, 1};
   std::optional<Vec2> home;  // only where it is not the scene position
+  std::optional<Vec2> place;
   std::optional<Sprite> sprite;
   std::optional<TiledSprite> tiled;
   std::optional<SpriteAnimator> animator;
