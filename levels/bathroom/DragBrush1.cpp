@@ -26,11 +26,10 @@ constexpr mech::Region kRinse1{1.42f, 2.29f, -1.79f, 0.71f};
 constexpr mech::Region kRinse2{2.96f, 4.06f, -1.19f, 0.71f};
 constexpr float kStep = 0.01f;
 
-// Where each tool rests when let go (local to its parent, which stands at the world origin).
-constexpr eng::Vec2 kSpongeAtCommode{-2.688086f, -1.75f};
+// A tool let go rests at its home in the scene (the showers on their hook, the spray on its
+// shelf, the sponge by the commode); for the floor the sponge rests here instead (local to its
+// parent, which stands at the world origin).
 constexpr eng::Vec2 kSpongeAtFloor{-1.681486f, -2.719271f};
-constexpr eng::Vec2 kShowerHook{2.940339f, 1.014076f};
-constexpr eng::Vec2 kGermSprayShelf{3.645132f, -0.4813176f};
 
 }  // namespace
 
@@ -99,7 +98,7 @@ void DragBrush1::on_release() {
   const std::string& n = object().name();
   if (n == "spunch" && gm.spunchcamod) {
     mech::stop_sound(*this, "rubsound");
-    mech::snap_home(object(), kSpongeAtCommode);
+    mech::snap_home(object());
     mech::hide_arrow(*this);
     engine().log().info("spunch camod show mouse up");
   }
@@ -110,20 +109,20 @@ void DragBrush1::on_release() {
   }
   for (const bool flag : {gm.spunchcamod, gm.spunchfloor}) {
     if (n != "shower" || !flag) continue;
-    mech::snap_home(object(), kShowerHook);
+    mech::snap_home(object());
     mech::stop_particles(*this, "partical");
     mech::stop_sound(*this, "showersound");
     engine().log().info("shower camod show mouse up");
   }
   if (n == "floorshower" && gm.spunchfloor) {
-    mech::snap_home(object(), kShowerHook);
+    mech::snap_home(object());
     mech::stop_particles(*this, "paricals2");
     mech::stop_sound(*this, "showersound");
     engine().log().info("shower camod show mouse up");
   }
   if (n == "spraygerm") {
     mech::show_arrow(*this);
-    mech::snap_home(object(), kGermSprayShelf);
+    mech::snap_home(object());
     mech::stop_particles(*this, "particalspray");
     mech::stop_sound(*this, "spraysound");
   }
