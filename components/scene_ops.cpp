@@ -24,6 +24,11 @@ void complain(const eng::Behaviour& by, std::string_view name, std::string_view 
   by.engine().log().error(asker(by) + "\"" + std::string(name) + "\" " + std::string(what));
 }
 
+std::optional<eng::Vec2> home_of(const eng::Behaviour& by, std::string_view name) {
+  if (eng::Object* o = need(by, name)) return o->home;
+  return std::nullopt;
+}
+
 std::optional<eng::Vec2> place_of(const eng::Behaviour& by, std::string_view name) {
   eng::Object* o = need(by, name);
   if (o && !o->place) complain(by, name, "has no place");

@@ -24,6 +24,9 @@ eng::Object* need(const eng::Behaviour& by, std::string_view name);
 // Logs that the named object lacks a part (`what`: "has no sprite", ...) in the form above.
 void complain(const eng::Behaviour& by, std::string_view name, std::string_view what);
 
+// The named object's home (Object::home: where it rests when let go, local), or none (logged):
+// a tool brought in is brought to its home.
+std::optional<eng::Vec2> home_of(const eng::Behaviour& by, std::string_view name);
 // Where the named object belongs once put away (Object::place, world x, y), or none (logged).
 std::optional<eng::Vec2> place_of(const eng::Behaviour& by, std::string_view name);
 

@@ -130,7 +130,7 @@ void bathroom::showbrush() {
   // The last germ may go while the child still holds the spray: its mist stops with it.
   mech::stop_particles(*this, "particalspray");
   move("spraygerm", 6.46f, -0.4813176f, 0.5f);
-  move("spunch", -2.688086f, -1.75f, 0.5f, 0, "showspray");
+  if (const auto home = mech::home_of(*this, "spunch")) move("spunch", home->x, home->y, 0.5f, 0, "showspray");
 }
 
 // ---------------------------------------------------------------- the commode
@@ -181,7 +181,7 @@ void bathroom::dust() {
   mech::stop_sound(*this, "rubsound");
   move("spunch", -10.688086f, -1.373046f, 0.5f);
   move("spray", -10.719394f, -2.247011f, 1);
-  move("shower", 2.940339f, 1.014076f, 1.5f, 1, "adding_drag2", true);
+  if (const auto hook = mech::home_of(*this, "shower")) move("shower", hook->x, hook->y, 1.5f, 1, "adding_drag2", true);
 }
 
 void bathroom::adding_drag2() {
@@ -244,7 +244,8 @@ void bathroom::adding_drag1() {
 void bathroom::floorshower() {
   mech::stop_sound(*this, "rubsound");
   mech::hide_arrow(*this);
-  move("floorshower", 2.940339f, 1.014076f, 1.5f, 1, "floorshower_drag", true);
+  if (const auto hook = mech::home_of(*this, "floorshower"))
+    move("floorshower", hook->x, hook->y, 1.5f, 1, "floorshower_drag", true);
   move("spray", -1.681486f, -4.924832f, 1);
   move("spunch", -1.681486f, -4.924832f, 1);
 }

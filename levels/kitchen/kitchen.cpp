@@ -280,11 +280,12 @@ void kitchen::throwright() {
 
 void kitchen::newpipe() {
   slide(*this, "hammer", {7.58284f, -0.6185204f});  // the hammer leaves the close-up
-  slide(*this, "pipe1", {-1.05f, -1.27f});
+  // The new pieces come up to their homes, where the child takes them from.
+  if (const auto home = mech::home_of(*this, "pipe1")) slide(*this, "pipe1", *home);
   offer(*this, "pipe1");
   engine().log().info("Adding");
-  slide(*this, "pipe2", {0.39f, 0.83f});
-  slide(*this, "pipe3", {1.17f, -1.07f});
+  for (const char* piece : {"pipe2", "pipe3"})
+    if (const auto home = mech::home_of(*this, piece)) slide(*this, piece, *home);
 }
 
 void kitchen::fit_pipe(int row) {

@@ -177,7 +177,6 @@ bool& nut_flag(eng::Engine& e, int n) {
   return *flags[n - 1];
 }
 
-constexpr eng::Vec2 kScrewdriverIn{-2.698738f, 0.6347331f};
 constexpr eng::Vec2 kScrewdriverOut{-5.078572f, 0.6743966f};
 
 }  // namespace
@@ -380,7 +379,7 @@ void store::add_screwdrag() {
   slide(*this, "arrow", {-3.36f, 2.65f});
   mech::turn(*this, "arrow", 90);
   // The screwdriver waits out of reach until it flies in, a second after the close-up.
-  mech::bring_in(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
+  if (const auto home = mech::home_of(*this, "screwdriver")) mech::bring_in(*this, "screwdriver", *home, nullptr, 1);
   if (eng::Object* s = need(*this, "screwdriver")) s->add<store_drag1>();
   mech::pulse(*this, "nut1");
   GameManager::Instance(engine()).boolnut1 = true;
@@ -458,7 +457,7 @@ void store::front() {
 }
 
 void store::calltowel() {
-  mech::bring_in(*this, "towel", {2.765484f, -0.1103883f});
+  if (const auto home = mech::home_of(*this, "towel")) mech::bring_in(*this, "towel", *home);
   mech::pulse(*this, "dust");
   if (eng::Object* t = need(*this, "towel")) t->add<store_drag1>();
 }
@@ -471,7 +470,7 @@ void store::frontwapsi() {
 
 void store::screwback() {
   slide(*this, "arrow", {-3.36f, 2.65f});
-  mech::bring_in(*this, "screwdriver", kScrewdriverIn, nullptr, 1);
+  if (const auto home = mech::home_of(*this, "screwdriver")) mech::bring_in(*this, "screwdriver", *home, nullptr, 1);
   if (eng::Object* s = need(*this, "screwdriver")) s->add<store_drag1>();
   // The nut's pulse was frozen in the first pass; asked for again, it stays frozen.
   mech::pulse(*this, "nut1");
@@ -501,7 +500,7 @@ void store::cleanwindow() {
 }
 
 void store::windowtowel() {
-  mech::bring_in(*this, "windowtowel", {-3.05f, -0.2491617f});
+  if (const auto home = mech::home_of(*this, "windowtowel")) mech::bring_in(*this, "windowtowel", *home);
   if (eng::Object* t = need(*this, "windowtowel")) t->add<store_drag1>();
 }
 
