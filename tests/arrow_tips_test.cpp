@@ -81,7 +81,11 @@ const std::vector<Room>& rooms() {
       // Held, the big jug shows the arrow over its shelf under the window.
       {"chemical_drags 1 chemicalcarrow", 1.2f, -3.72f, 0.04f, Aim::Drop, "chemicalc", "jug_shelf"},
       {"fitchemicalc", 1.5f, -2.36f, 1.9f, Aim::Offer, "chemicalb", nullptr},
-      {"fitsuitw2 suitw2effect 1.2 fitshoesw shoesweffect", 1.5f, 0.24f, -0.01f, Aim::Offer, "pink", nullptr},
+      // The clothes, one at a time, each wholly in the view.
+      {"suiting_drag", 1.5f, 0.43f, 1.87f, Aim::Offer, "suit1", nullptr},
+      {"fitsuit1", 2.2f, 2.85f, 1.914f, Aim::Offer, "suitw2", nullptr},
+      {"fitsuitw2", 2.2f, 0.24f, -0.01f, Aim::Offer, "shoesw", nullptr},
+      {"fitshoesw", 1.5f, 0.24f, -0.01f, Aim::Offer, "pink", nullptr},
       // The pink box put away: the arrow at the right shelf, the black shoes on offer.
       {"fitpink", 3.0f, 2.46f, 0.0f, Aim::Offer, "shoesb", nullptr},
       {"browneffect", 1.5f, -3.11f, 2.0f, Aim::Press, "exhaust", nullptr},
