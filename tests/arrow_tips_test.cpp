@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,10 +34,16 @@ struct Stop {
   float wait;         // seconds run after them, until the arrow stands still
   float x, y;         // where the step puts the arrow
   Aim aim;
-  const char* thing;  // Press: what the press reaches; Drop and Rub: what the child holds
-  const char* drawn;  // Drop and Work: the drawn target; Rub: the dirt sprite that must fade
-  eng::Vec2 grip{};   // where the child holds it and aims with, from the thing's position (the hammer's head)
+  const char* thing;            // Press: what the press reaches; Drop and Rub: what the child holds
+  const char* drawn;            // Drop and Work: the drawn target; Rub: the dirt sprite that must fade
+  eng::Vec2 grip{};             // where the child holds it and aims with, from the thing's position (the hammer's head)
+  const char* fades = nullptr;  // Rub: the dirt that must fade, when it is not the drawing aimed at
+  float hold = 0.5f;            // Rub: seconds the tool is held there (long enough to finish it, or not)
 };
+
+// Where the arrow is hidden at a stop: what is on offer is still checked, and what the child
+// holds still works on the drawn target (the idle hint pulses what comes next there).
+constexpr float kHidden = std::numeric_limits<float>::quiet_NaN();
 
 struct Room {
   const char* scene;
@@ -67,6 +74,9 @@ const std::vector<Room>& rooms() {
       {"g_cupset b_cupset b_jugset plateset chamchaset", 3.5f, -0.2f, -0.26f, Aim::Press, "door2", nullptr},
       {"pipe_repairing", 1.5f, 0.38f, 1.0f, Aim::Drop, "hammer", "leak", {1.07f, 0.17f}},
       {"10 sideaway", 5.0f, -0.6338749f, 1.633043f, Aim::Press, "tb", nullptr},
+      // The sink close up: the arrow at the tap's mouth, over the water running into the ring
+      // in the basin; the dirty plate held there loses its mud.
+      {"showwashing", 1.5f, -0.6338749f, 0.83f, Aim::Rub, "mplate", "sink_target", {}, "mud_plate"},
     }},
     {"scene1", "bathroom", {
       {"", 3.0f, 3.33f, 0.88f, Aim::Press, "spraygerm", nullptr},
@@ -77,18 +87,31 @@ const std::vector<Room>& rooms() {
       {"mirrorarrow", 1.5f, -4.099633f, 1.836234f, Aim::Press, "mirrorbtn", nullptr},
     }},
     {"store", "Store", {
-      {"2 add_drags", 1.5f, -2.47f, 1.33f, Aim::Offer, "toola", nullptr},
+      // The bulbs: the arrow (shown while one is held) points right, at the glow under the
+      // sockets; each is let go there and seated.
+      {"", 2.5f, -2.44f, 2.02f, Aim::Drop, "bulb2", "sockets"},
+      {"", 0.2f, -2.44f, 2.02f, Aim::Drop, "bulb1", "sockets"},
+      {"", 0.2f, -2.44f, 2.02f, Aim::Drop, "bulb3", "sockets"},
+      // The tools, onto the pegboard: the arrow's tip on its top, behind the top shelf.
+      {"", 2.0f, -2.47f, 1.33f, Aim::Drop, "toola", "board"},
+      {"", 0.2f, -2.47f, 1.33f, Aim::Drop, "toolg", "board"},
+      {"", 0.2f, -2.47f, 1.33f, Aim::Drop, "toolp", "board"},
+      {"", 0.2f, -2.47f, 1.33f, Aim::Drop, "toolq", "board"},
+      {"", 0.2f, -2.47f, 1.33f, Aim::Drop, "toolr", "board"},
       // Held, the big jug shows the arrow over its shelf under the window.
-      {"chemical_drags 1 chemicalcarrow", 1.2f, -3.72f, 0.04f, Aim::Drop, "chemicalc", "jug_shelf"},
-      {"fitchemicalc", 1.5f, -2.36f, 1.9f, Aim::Offer, "chemicalb", nullptr},
-      // The clothes, one at a time, each wholly in the view.
-      {"suiting_drag", 1.5f, 0.43f, 1.87f, Aim::Offer, "suit1", nullptr},
-      {"fitsuit1", 2.2f, 2.85f, 1.914f, Aim::Offer, "suitw2", nullptr},
-      {"fitsuitw2", 2.2f, 0.24f, -0.01f, Aim::Offer, "shoesw", nullptr},
-      {"fitshoesw", 1.5f, 0.24f, -0.01f, Aim::Offer, "pink", nullptr},
-      // The pink box put away: the arrow at the right shelf, the black shoes on offer.
-      {"fitpink", 3.0f, 2.46f, 0.0f, Aim::Offer, "shoesb", nullptr},
-      {"browneffect", 1.5f, -3.11f, 2.0f, Aim::Press, "exhaust", nullptr},
+      {"1 chemicalcarrow", 1.0f, -3.72f, 0.04f, Aim::Drop, "chemicalc", "jug_shelf"},
+      // The bottles, onto the top shelf of the board, where their outlines are.
+      {"", 0.2f, -2.36f, 1.9f, Aim::Drop, "chemicalb", "board"},
+      {"", 0.2f, -2.36f, 1.9f, Aim::Drop, "chemicalf1", "board"},
+      {"", 0.2f, -2.36f, 1.9f, Aim::Drop, "chemicalf2", "board"},
+      // The clothes, one at a time, to their places in the wardrobe.
+      {"", 2.0f, 0.43f, 1.87f, Aim::Drop, "suit1", "rail_left"},
+      {"", 1.0f, 2.85f, 1.914f, Aim::Drop, "suitw2", "rail_right"},
+      {"", 1.0f, 0.24f, -0.01f, Aim::Drop, "shoesw", "shelf_left"},
+      {"", 0.2f, 0.24f, -0.01f, Aim::Drop, "pink", "shelf_left"},
+      {"", 1.0f, 2.46f, 0.0f, Aim::Drop, "shoesb", "shelf_right"},
+      {"", 0.2f, 2.46f, 0.0f, Aim::Drop, "brown", "shelf_right"},
+      {"", 1.0f, -3.11f, 2.0f, Aim::Press, "exhaust", nullptr},
       // The nuts: the screwdriver's tip (its position) held on each in turn opens it.
       {"showexhaust", 3.5f, -3.36f, 2.65f, Aim::Work, "screwdriver", "nut1"},
       {"", 1.5f, 2.04f, 2.65f, Aim::Work, "screwdriver", "nut2"},
@@ -98,6 +121,12 @@ const std::vector<Room>& rooms() {
       // The cover lifted, the towel comes in; the arrow stays beside the dust it wipes.
       {"front", 2.5f, -1.15f, 0.17f, Aim::Rub, "towel", "dust"},
       {"showwindow", 1.5f, -4.09f, 1.9f, Aim::Press, "window", nullptr},
+      // The window close up: the arrow is hidden; the towel rubs each pane's dirt where it is
+      // drawn until foam covers it, then the shower comes in and rinses the foam off each.
+      {"cleanwindow", 2.5f, kHidden, kHidden, Aim::Rub, "windowtowel", "dust1", {}, nullptr, 4.5f},
+      {"", 0.2f, kHidden, kHidden, Aim::Rub, "windowtowel", "dust2", {}, nullptr, 4.5f},
+      {"", 2.5f, kHidden, kHidden, Aim::Rub, "shower", "bubble1"},
+      {"", 0.2f, kHidden, kHidden, Aim::Rub, "shower", "bubble2"},
     }},
   };
   return table;
@@ -188,7 +217,9 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
   eng::Object* arrow = r.engine.find("arrow");
   if (!arrow) return "no arrow";
   const eng::Vec3 tip = arrow->position();
-  if (dist(tip, {s.x, s.y, 0}) > 0.01f)
+  const bool hidden = std::isnan(s.x);
+  if (hidden && arrow->sprite->color.a > 0) return "the arrow shows";
+  if (!hidden && dist(tip, {s.x, s.y, 0}) > 0.01f)
     return "the arrow stands at " + std::to_string(tip.x) + ", " + std::to_string(tip.y);
   eng::Object* thing = r.engine.find(s.thing);
   if (!thing) return std::string("no ") + s.thing;
@@ -205,7 +236,7 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
   eng::Object* drawn = r.engine.find(s.drawn);
   if (!drawn || !drawn->sprite) return std::string("no drawing ") + s.drawn;
   const eng::Rect box = drawn_rect(*drawn);
-  if (!points_at(*arrow, box)) return std::string("the tip is off ") + s.drawn;
+  if (!hidden && !points_at(*arrow, box)) return std::string("the tip is off ") + s.drawn;
   if (s.aim == Aim::Drop) {
     const eng::Vec2 middle = box.center();
     drag_to(r, {home.x + s.grip.x, home.y + s.grip.y}, middle, 0.1f);
@@ -230,13 +261,15 @@ std::string check_stop(Rig& r, const Room& room, const Stop& s) {
     if (!worked) return std::string(s.thing) + " held on " + s.drawn + " does nothing to it";
     return "";
   }
-  const float before = drawn->sprite->color.a;
+  eng::Object* dirt = s.fades ? r.engine.find(s.fades) : drawn;
+  if (!dirt || !dirt->sprite) return std::string("no dirt ") + s.fades;
+  const float before = dirt->sprite->color.a;
   const eng::Vec2 middle = box.center();
-  drag_to(r, {home.x, home.y}, middle, 0.5f);
-  const float after = drawn->sprite->color.a;
+  drag_to(r, {home.x, home.y}, middle, s.hold);
+  const float after = dirt->sprite->color.a;
   r.up(middle);
   r.frames(2);
-  if (!(after < before)) return std::string(s.drawn) + " does not fade under " + s.thing;
+  if (!(after < before)) return dirt->name() + " does not fade under " + s.thing;
   return "";
 }
 
