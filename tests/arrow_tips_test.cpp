@@ -120,7 +120,12 @@ const std::vector<Room>& rooms() {
       {"2", 1.5f, -1.15f, 0.17f, Aim::Press, "bg1", nullptr},
       // The cover lifted, the towel comes in; the arrow stays beside the dust it wipes.
       {"front", 2.5f, -1.15f, 0.17f, Aim::Rub, "towel", "dust"},
-      {"showwindow", 1.5f, -4.09f, 1.9f, Aim::Press, "window", nullptr},
+      // The fan wiped, the cover back on: the screwdriver screws each nut in again.
+      {"frontwapsi", 3.5f, -3.36f, 2.65f, Aim::Work, "screwdriver", "nut1"},
+      {"", 1.5f, 2.04f, 2.65f, Aim::Work, "screwdriver", "nut2"},
+      {"", 1.5f, 2.04f, -2.52f, Aim::Work, "screwdriver", "nut3"},
+      {"", 1.5f, -3.37f, -2.52f, Aim::Work, "screwdriver", "nut4"},
+      {"", 2.5f, -4.09f, 1.9f, Aim::Press, "window", nullptr},
       // The window close up: the arrow is hidden; the towel rubs each pane's dirt where it is
       // drawn until foam covers it, then the shower comes in and rinses the foam off each.
       {"cleanwindow", 2.5f, kHidden, kHidden, Aim::Rub, "windowtowel", "dust1", {}, nullptr, 4.5f},
