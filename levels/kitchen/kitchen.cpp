@@ -280,12 +280,13 @@ void kitchen::throwright() {
 
 void kitchen::newpipe() {
   slide(*this, "hammer", {7.58284f, -0.6185204f});  // the hammer leaves the close-up
-  // The new pieces come up to their homes, where the child takes them from.
-  if (const auto home = mech::home_of(*this, "pipe1")) slide(*this, "pipe1", *home);
+  // The new pieces come up to their homes, where the child takes them from; one taken on its way
+  // up stays in the finger instead of going on up without it.
+  if (const auto home = mech::home_of(*this, "pipe1")) mech::bring_in(*this, "pipe1", *home);
   offer(*this, "pipe1");
   engine().log().info("Adding");
   for (const char* piece : {"pipe2", "pipe3"})
-    if (const auto home = mech::home_of(*this, piece)) slide(*this, piece, *home);
+    if (const auto home = mech::home_of(*this, piece)) mech::bring_in(*this, piece, *home);
 }
 
 void kitchen::fit_pipe(int row) {
