@@ -26,8 +26,9 @@ class ExitDialog : public eng::Behaviour {
   void BtnNo();
 
  private:
-  // The dim ("exitdim", a child) stands over the whole view while the dialog is open, at once
-  // and not sliding in with the card; closed, it waits off screen with the dialog.
+  // The dim ("exitdim", beside the dialog in the scene, not a child of it, so the dialog's slide
+  // never carries it) stands over the whole view while the dialog is open, from the frame the
+  // back key opens it; closed, it waits off screen with the dialog.
   void place_dim();
   bool open_ = false;
 };
