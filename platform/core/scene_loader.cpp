@@ -261,14 +261,21 @@ SpriteAnimator read_animator(const Ctx& ctx, const Reader& s) {
   return a;
 }
 
+// A button and a press binding both send a message to a target object, with an optional
+// argument; `what` names which one lacks a part.
+template <class Sends>
+void read_message(const Reader& s, const char* what, Sends& m) {
+  m.message = s.text("message");
+  m.target = s.text("target");
+  if (m.message.empty()) s.fail("message", std::string(what) + " needs a message");
+  if (m.target.empty()) s.fail("target", std::string(what) + " needs a target object");
+  m.arg = s.opt_int("arg");
+}
+
 SpriteButton read_button(const Reader& s) {
   s.only({"message", "target", "arg", "enabled"});
   SpriteButton b;
-  b.message = s.text("message");
-  b.target = s.text("target");
-  if (b.message.empty()) s.fail("message", "a button needs a message");
-  if (b.target.empty()) s.fail("target", "a button needs a target object");
-  b.arg = s.opt_int("arg");
+  read_message(s, "a button", b);
   b.enabled = s.flag("enabled", true);
   return b;
 }
@@ -276,11 +283,7 @@ SpriteButton read_button(const Reader& s) {
 PressBinding read_press(const Reader& s) {
   s.only({"message", "target", "arg"});
   PressBinding p;
-  p.message = s.text("message");
-  p.target = s.text("target");
-  if (p.message.empty()) s.fail("message", "a press binding needs a message");
-  if (p.target.empty()) s.fail("target", "a press binding needs a target object");
-  p.arg = s.opt_int("arg");
+  read_message(s, "a press binding", p);
   return p;
 }
 
