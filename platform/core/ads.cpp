@@ -1,26 +1,22 @@
 #include "platform/core/ads.h"
 
-#include <map>
+#include "platform/core/engine.h"
 
 namespace eng::ads {
 namespace {
 
-// One SDK per engine; all on the main thread.
-std::map<const Engine*, AdsSdk*>& installed() {
-  static std::map<const Engine*, AdsSdk*> m;
-  return m;
-}
+// The SDK of one run, a service of its engine: a new engine starts without one.
+struct InstalledSdk {
+  AdsSdk* sdk = nullptr;
+};
 
 }  // namespace
 
 AdsSdk* AdsSdk::of(const Engine& engine) {
-  auto it = installed().find(&engine);
-  return it == installed().end() ? nullptr : it->second;
+  const InstalledSdk* installed = engine.services().find<InstalledSdk>();
+  return installed ? installed->sdk : nullptr;
 }
 
-void AdsSdk::install(const Engine& engine, AdsSdk* sdk) {
-  if (sdk) installed()[&engine] = sdk;
-  else installed().erase(&engine);
-}
+void AdsSdk::install(Engine& engine, AdsSdk* sdk) { engine.services().get<InstalledSdk>().sdk = sdk; }
 
 }  // namespace eng::ads

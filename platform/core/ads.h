@@ -174,9 +174,9 @@ class AdsSdk {
 
   // The SDK installed for an engine, or null when the build runs without ads.
   static AdsSdk* of(const Engine& engine);
-  // Installs (or, with null, removes) the SDK of an engine. The SDK must be removed before
-  // either is destroyed.
-  static void install(const Engine& engine, AdsSdk* sdk);
+  // Installs (or, with null, removes) the SDK of an engine, kept with the engine's services.
+  // The SDK must be removed before it is destroyed.
+  static void install(Engine& engine, AdsSdk* sdk);
 };
 
 }  // namespace ads

@@ -78,6 +78,7 @@ class Engine {
   TextureStore& textures() { return textures_; }
   // The game's state of this run (platform/core/services.h).
   Services& services() { return services_; }
+  const Services& services() const { return services_; }
   void set_backend(Backend* b);
   Backend* backend() const { return backend_; }
 
