@@ -19,7 +19,8 @@ void LoadImage::start() {
 }
 
 eng::HttpClient& LoadImage::client() const {
-  return promo_settings(engine()).client ? *promo_settings(engine()).client : eng::HttpClient::shared();
+  eng::HttpClient* set = promo_settings(engine()).client;
+  return set ? *set : engine().services().get<eng::HttpClient>();
 }
 
 bool LoadImage::offline() const { return engine().app().reachability() == 0; }

@@ -24,7 +24,8 @@ struct PromoSettings {
   std::string storeWebHost = "https://play.google.com";
   eng::HttpLimits textLimits = eng::HttpLimits::text();
   eng::HttpLimits imageLimits = eng::HttpLimits::image();
-  // The client the downloads use; null for the game's shared one.
+  // The client the downloads use; null for the run's own (a service of its engine, made on
+  // first use: its worker ends with the engine).
   eng::HttpClient* client = nullptr;
 };
 

@@ -5,7 +5,7 @@
 // fills in the request's result and marks it done; the main thread polls done() once a frame,
 // typically from a routine:
 //
-//   auto req = eng::HttpClient::shared().get(url, eng::HttpLimits::text());
+//   auto req = engine.services().get<eng::HttpClient>().get(url, eng::HttpLimits::text());
 //   co_await eng::wait_until([req] { return req->done(); });
 //   if (!req->result().ok()) log(req->result().error);
 //
@@ -98,9 +98,6 @@ class HttpClient {
 
   // Queues a GET. Keep the returned handle while waiting; dropping it abandons the request.
   std::shared_ptr<HttpRequest> get(std::string url, HttpLimits limits, HttpRequest::WorkerStep step = {});
-
-  // The game's client, made on first use and ended at process exit.
-  static HttpClient& shared();
 
   struct Worker;
 

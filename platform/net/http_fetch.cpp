@@ -164,10 +164,5 @@ std::shared_ptr<HttpRequest> HttpClient::get(std::string url, HttpLimits limits,
   return req;
 }
 
-HttpClient& HttpClient::shared() {
-  static HttpClient client;
-  return client;
-}
-
 }  // namespace eng
 #endif

@@ -2,7 +2,7 @@
 // (platform/net/image_decode.h: header checked first, 2048 px a side at most) and made into a
 // run-time texture on the main thread.
 //
-//   eng::ImageDownload pic(eng::HttpClient::shared(), url);
+//   eng::ImageDownload pic(engine.services().get<eng::HttpClient>(), url);
 //   co_await eng::wait_until([&] { return pic.done(); });
 //   if (pic.ok()) tex = pic.make_texture(engine.textures()); else log(pic.error());
 #pragma once
