@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # --autoplay plays one room as a child and must finish it:
-#   autoplay_room.sh TIDYHOME SETUP.play ROOM DATA_DIR
-# SETUP.play brings the game to where the child starts (saved progress, the selection screen);
-# the autoplay goes on from there. Offline, so that no advert or prompt stands between the child
-# and the room.
+#   autoplay_room.sh TIDYHOME SETUP.play DATA_DIR
+# SETUP.play brings the game to where the child starts (saved progress, the selection screen)
+# and names the room's scene in a line "# finishes: SCENE"; the autoplay goes on from there.
+# Offline, so that no advert or prompt stands between the child and the room.
 set -euo pipefail
-bin=$(realpath "$1") setup=$(realpath "$2") room=$3 data=$4
+bin=$(realpath "$1") setup=$(realpath "$2") data=$3
+room=$(sed -n 's/^# finishes: *//p' "$setup")
+if [ -z "$room" ] || [ "$(printf '%s\n' "$room" | wc -l)" -ne 1 ]; then
+  echo "$2: needs one line \"# finishes: SCENE\" naming the room's scene" >&2
+  exit 1
+fi
 rm -rf "$data"
 mkdir -p "$data"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
