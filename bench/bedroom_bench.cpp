@@ -9,7 +9,6 @@
 
 namespace {
 
-// The level puts its shelf count back itself on its last screen: nothing to reset between runs.
 void BM_BedroomPlayThrough(benchmark::State& state) {
   bench::play_through(state, "bedroom", TIDY_SOURCE_DIR "/tests/scenarios/bedroom_full.play");
 }

@@ -150,7 +150,6 @@ eng::Rect drawn_rect(const eng::Object& o) {
   return {x0, y0, x0 + w, y0 + h};
 }
 
-// A finger's drag from one point to another in small steps, a frame each, then held still.
 // A finger's drag from one point to another in one jump (so only the end point counts), held there.
 void drag_to(Rig& r, eng::Vec2 from, eng::Vec2 to, float hold) {
   r.down(from);
