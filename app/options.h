@@ -20,8 +20,8 @@
 //   the session as a play script (platform/qa/recorder.h). A recorded session runs at the fixed
 //   frame step, in a window too, so that --play replays the same frames.
 // - --autoplay plays as a child who follows the hints until a room is finished
-//   (platform/qa/autoplay.h); the rooms are "bedroom", "kitchen", "scene1" and "store". It exits 0
-//   when the room was finished, 1 with where it got stuck.
+//   (platform/qa/autoplay.h); the rooms are the scenes of the room table (game/rooms.h). It
+//   exits 0 when the room was finished, 1 with where it got stuck.
 // - Scenes are found by name in <root>/scenes/<name>.json (the data root below). Each --scene-dir folder is
 //   searched first (test fixtures: --scene-dir tests/fixtures/scenes), and a name with a path
 //   relative to the root also works (scene tests/fixtures/scenes/engine_fixture), which is how

@@ -22,7 +22,7 @@ class GameManager {
   std::string link;            // store link from the promotion server
   std::string boolyesno;       // promotion switch text; the popup shows only for "true"
   int currentaddnumber = 0;    // copy of "rateUsCheck"
-  int lv = 0;                  // level chosen on the selection screen, 1..4
+  int lv = 0;                  // room chosen on the selection screen: its number (game/rooms.h)
   bool spunchcamod = false;
   bool spunchfloor = false;
   bool platebool = false;

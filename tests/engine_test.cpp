@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -547,15 +548,19 @@ TEST(Scene, TwoObjectsOfOneNameAreWarnedAboutNamingBoth) {
                            "/tests/fixtures/scenes/fixture_twins.json: "
                            "objects/\"box\"/children/\"twin\" (item 0); lookups by name find the first";
   EXPECT_EQ(std::count(lines.begin(), lines.end(), want), 1) << (lines.empty() ? "" : lines[0]);
-  // The game scenes have none.
-  for (const char* scene : {"main menu", "selection", "bedroom", "kitchen", "scene1", "store", "finalscene"}) {
-    std::ifstream in(std::string(TIDY_SOURCE_DIR "/scenes/") + scene + ".json");
+  // The game scenes have none: every file of scenes/, so a new room's is checked too.
+  int scenes = 0;
+  for (const auto& file : std::filesystem::directory_iterator(TIDY_SOURCE_DIR "/scenes")) {
+    if (file.path().extension() != ".json") continue;
+    std::ifstream in(file.path());
     std::stringstream ss;
     ss << in.rdbuf();
-    auto d = parse_scene(ss.str(), scene, SceneCheck{}, err);
+    auto d = parse_scene(ss.str(), file.path().stem().string(), SceneCheck{}, err);
     ASSERT_TRUE(d.has_value()) << err;
     EXPECT_TRUE(d->warnings.empty()) << d->warnings[0];
+    ++scenes;
   }
+  EXPECT_GE(scenes, 7);  // main menu, selection, the four rooms, the final scene
 }
 
 TEST(Scene, BrokenFileChangesNothing) {

@@ -549,5 +549,5 @@ void store::showmain() {
 
 void store::next() {
   mech::play_sound(*this, "Gj4");
-  engine().load_scene(game::scene_after("store"));  // the final scene: no room follows
+  engine().load_scene(game::scene_after("store"));  // the final scene while no room follows
 }
