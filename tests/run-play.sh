@@ -3,6 +3,7 @@
 #   run-play.sh TIDYHOME SCRIPT DATA_DIR [GAME OPTION...]   (e.g. --fps 30)
 set -euo pipefail
 bin=$(realpath "$1") script=$(realpath "$2") data=$3
+here=$(cd "$(dirname "$0")" && pwd)
 shift 3
 rm -rf "$data"
 mkdir -p "$data"
@@ -15,7 +16,6 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # A script with the line "# needs: promo-server" plays against the demo promotion server of
 # tools/promo_server.py, started on a free loopback port for this run only.
 if grep -q '^# needs: promo-server' "$script"; then
-  here=$(cd "$(dirname "$0")" && pwd)
   python3 "$here/../tools/promo_server.py" --port 0 --port-file "$data/promo-port" 2>"$data/promo-server.log" &
   server=$!
   trap 'kill "$server" 2>/dev/null || true' EXIT
