@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1021,6 +1022,87 @@ TEST(Render, AFrameLikeTheLastIsNotDrawnAgain) {
     EXPECT_TRUE(r.draw_if_changed(v.engine)) << c.what;
     SDL_RenderFlush(r.sdl());
     EXPECT_FALSE(near(v.world(2, 2), {0, 0, 0})) << c.what << ": not drawn";
+  }
+}
+
+// With partial redraw, a frame redraws only where its quads changed, and the picture is the one
+// a whole redraw makes (flat colours: SDL's software renderer draws them the same under any clip
+// rectangle, as a GPU draws everything).
+TEST(Render, PartialRedrawDrawsWhatAWholeRedrawDraws) {
+  struct Case {
+    const char* what;
+    void (*change)(View&);
+    double most;  // share of the screen redrawn at most (1: the whole of it)
+  } cases[] = {
+      {"tint",
+       [](View& v) {
+         v.engine.find("a")->sprite->color = {1, 1, 0, 1};
+       },
+       0.1},
+      {"move",
+       [](View& v) {
+         v.engine.find("a")->set_local_position({-2.5f, 0.5f, 0});
+       },
+       0.1},
+      {"fade",
+       [](View& v) {
+         v.engine.find("b")->sprite->color = {0, 0, 1, 0.5f};
+       },
+       0.1},
+      {"turn",
+       [](View& v) {
+         v.engine.find("c")->set_local_euler({0, 0, 35});
+       },
+       0.1},
+      {"on top", [](View& v) { v.engine.find("a")->sprite->order = 9; }, 0.2},  // a, b and c
+      {"hide", [](View& v) { v.engine.find("b")->visible = false; }, 0.1},
+      {"appear",
+       [](View& v) {
+         v.sprite("d", {3, -1}, {1, 1}, {1, 0, 1, 1}, 4);
+       },
+       0.1},
+      {"gone", [](View& v) { v.engine.find("d")->set_active(false); }, 0.1},
+      {"background",
+       [](View& v) {
+         v.engine.camera().background = {0.5f, 0.9f, 0.2f, 1};
+       },
+       1},
+      {"most of it",
+       [](View& v) {
+         v.sprite("f", {0, 0}, {8, 5}, {0.3f, 0.3f, 0.3f, 1}, 5);
+       },
+       1},
+  };
+  View v;
+  v.sprite("a", {-2, 0}, {2, 2}, {1, 0, 0, 1}, 1);
+  v.sprite("b", {-1, 0.5f}, {2, 2}, {0, 0, 1, 1}, 2);
+  v.sprite("c", {2, 1}, {1.5f, 0.8f}, {0, 0.6f, 0, 1}, 3).set_local_euler({0, 0, 20});
+  v.sprite("e", {4, 2.5f}, {0.5f, 0.5f}, {1, 0.5f, 0, 1}, 0);
+  v.draw();
+  sdl::Renderer& r = *v.out.renderer();
+  r.set_partial_redraw(true);
+  ASSERT_TRUE(r.draw_if_changed(v.engine));  // the first picture: straight to the target
+  v.engine.find("e")->sprite->color = {1, 0.4f, 0, 1};
+  ASSERT_TRUE(r.draw_if_changed(v.engine));  // the next starts the canvas, drawn whole
+  for (const Case& c : cases) {
+    c.change(v);
+    ASSERT_TRUE(r.draw_if_changed(v.engine)) << c.what;
+    SDL_RenderFlush(r.sdl());
+    const long screen = static_cast<long>(v.out.surface()->w) * v.out.surface()->h;
+    if (c.most < 1) EXPECT_LT(r.stats().redrawn, static_cast<long>(c.most * static_cast<double>(screen))) << c.what;
+    else EXPECT_EQ(r.stats().redrawn, screen) << c.what;
+    sdl::SurfaceRenderer whole;
+    std::string error;
+    ASSERT_TRUE(whole.draw(v.engine, error)) << error;
+    const SDL_Surface* got = v.out.surface();
+    const SDL_Surface* want = whole.surface();
+    ASSERT_EQ(got->h, want->h);
+    int wrong = 0;
+    for (int y = 0; y < got->h; ++y)
+      wrong += std::memcmp(static_cast<const uint8_t*>(got->pixels) + y * got->pitch,
+                           static_cast<const uint8_t*>(want->pixels) + y * want->pitch,
+                           static_cast<size_t>(got->w) * 4) != 0;
+    EXPECT_EQ(wrong, 0) << c.what << ": rows unlike a whole redraw";
   }
 }
 

@@ -32,7 +32,18 @@ float frac(float v) {
 
 Renderer::Renderer(SDL_Renderer* sdl, std::string font_dir) : sdl_(sdl), sprites_(sdl, std::move(font_dir)) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  if (canvas_) SDL_DestroyTexture(canvas_);
+}
+
+void Renderer::set_partial_redraw(bool on) {
+  partial_ = on;
+  canvas_valid_ = false;
+  if (!on && canvas_) {
+    SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+  }
+}
 
 Renderer::Stats Renderer::stats() const {
   Stats s = stats_;
@@ -247,35 +258,94 @@ bool Renderer::preload(eng::Engine& e, double budget) { return sprites_.preload(
 void Renderer::draw(eng::Engine& e) {
   build(e);
   issue();
+  stats_.redrawn = static_cast<long>(frame_.out_w) * frame_.out_h;
+  shown_ = &frame_;
 }
 
 bool Renderer::draw_if_changed(eng::Engine& e) {
   build(e);
-  if (drawn_valid_ && frame_ == drawn_) return false;
-  issue();
+  if (drawn_valid_ && frame_ == drawn_) {
+    shown_ = &frame_;
+    return false;
+  }
+  if (!partial_ || !issue_partial()) {
+    issue();
+    stats_.redrawn = static_cast<long>(frame_.out_w) * frame_.out_h;
+    canvas_valid_ = false;
+  }
   std::swap(drawn_, frame_);
+  shown_ = &drawn_;
   drawn_valid_ = true;
   return true;
 }
 
-void Renderer::issue() {
+bool Renderer::issue_partial() {
   const Frame& f = frame_;
+  // The first picture goes straight to the window, so that it does not wait for a canvas (nor a
+  // GL driver's compile of the copy); the canvas starts with the next.
+  if (!canvas_ && !drawn_valid_) return false;
+  int cw = 0, ch = 0;
+  if (canvas_ && (SDL_QueryTexture(canvas_, nullptr, nullptr, &cw, &ch) != 0 || cw != f.out_w || ch != f.out_h)) {
+    SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+  }
+  if (!canvas_) {
+    canvas_valid_ = false;
+    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, f.out_w, f.out_h);
+    if (!canvas_) {
+      partial_ = false;  // not offered here: whole frames, as without
+      return false;
+    }
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeNearest);
+  }
+  if (SDL_SetRenderTarget(sdl_, canvas_) != 0) {
+    set_partial_redraw(false);
+    return false;
+  }
+  const bool whole = !canvas_valid_ || f.out_w != drawn_.out_w || f.out_h != drawn_.out_h || !(f.clip == drawn_.clip) ||
+                     f.bg_r != drawn_.bg_r || f.bg_g != drawn_.bg_g || f.bg_b != drawn_.bg_b ||
+                     f.textures != drawn_.textures || !changed_regions(drawn_.quads, f.quads, f.clip, regions_);
+  if (whole) {
+    issue();
+    stats_.redrawn = static_cast<long>(f.out_w) * f.out_h;
+  } else {
+    stats_.redrawn = 0;
+    for (const SDL_Rect& r : regions_) {
+      issue(&r);
+      stats_.redrawn += static_cast<long>(r.w) * r.h;
+    }
+  }
+  SDL_SetRenderTarget(sdl_, nullptr);
   SDL_RenderSetClipRect(sdl_, nullptr);
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
-  SDL_RenderClear(sdl_);
+  SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
+  canvas_valid_ = true;
+  return true;
+}
+
+void Renderer::issue(const SDL_Rect* region) {
+  const Frame& f = frame_;
+  if (!region) {
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
+    SDL_RenderClear(sdl_);
+  }
   // A white texture tinted to the background: drawn with the sprites' shader, so a GL driver
-  // that compiles shaders on first use (llvmpipe: ~5 ms) compiles no extra one for a fill.
+  // that compiles shaders on first use (llvmpipe: ~5 ms) compiles no extra one for a fill. A
+  // region lies within the view, and the background, opaque, covers what was there.
+  const SDL_Rect& bg = region ? *region : f.clip;
   if (const Tex& w = sprites_.white(); w.tex) {
     SDL_SetTextureColorMod(w.tex, f.bg_r, f.bg_g, f.bg_b);
     SDL_SetTextureAlphaMod(w.tex, 255);
-    SDL_RenderCopy(sdl_, w.tex, nullptr, &f.clip);
+    SDL_RenderCopy(sdl_, w.tex, nullptr, &bg);
   } else {
     SDL_SetRenderDrawColor(sdl_, f.bg_r, f.bg_g, f.bg_b, 255);
-    SDL_RenderFillRect(sdl_, &f.clip);
+    SDL_RenderFillRect(sdl_, &bg);
   }
-  SDL_RenderSetClipRect(sdl_, &f.clip);
+  SDL_RenderSetClipRect(sdl_, region ? region : &f.clip);
   for (const Quad& q : f.quads) {
+    if (region && !overlaps(quad_bounds(q), *region)) continue;
     SDL_SetTextureColorMod(q.tex, q.r, q.g, q.b);
     SDL_SetTextureAlphaMod(q.tex, q.a);
     if (q.turned)

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/sdl/frame_diff.h"
 #include "platform/sdl/placement.h"
 #include "platform/sdl/raster_cache.h"
 #include "platform/sdl/sprite_cache.h"
@@ -40,15 +41,6 @@ class Object;
 
 namespace sdl {
 
-// Exact comparison of SDL's rectangles and points (for a frame like the last one).
-inline bool operator==(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-inline bool operator==(const SDL_FRect& a, const SDL_FRect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-inline bool operator==(const SDL_FPoint& a, const SDL_FPoint& b) { return a.x == b.x && a.y == b.y; }
-
 class Renderer {
  public:
   struct Stats {
@@ -57,7 +49,9 @@ class Renderer {
     int rasterised = 0;  // SVG rasterisations, PNG loads and text renders so far
     int evicted = 0;     // textures freed by eviction so far
     int background = 0;  // of the rasterisations, those made on the workers
+    long redrawn = 0;    // pixels the last frame drawn redrew (with partial redraw, the changed parts)
   };
+  using Quad = sdl::Quad;
 
   // `font_dir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf; empty means the build's fonts/
   // folder, then the system's DejaVu folder.
@@ -74,9 +68,16 @@ class Renderer {
   // view): a still screen then costs no drawing and no present. Everything else a frame does
   // (caches, preload, eviction) still runs.
   bool draw_if_changed(eng::Engine& engine);
-  // The next draw_if_changed draws whatever it finds (the window's content was lost: exposed,
-  // restored, or the back buffer is undefined).
-  void invalidate() { drawn_valid_ = false; }
+  // The next draw_if_changed draws whatever it finds, whole (the window's content was lost:
+  // exposed, restored, or the back buffer is undefined).
+  void invalidate() { drawn_valid_ = canvas_valid_ = false; }
+  // A window's renderer on a GPU: draw_if_changed keeps the picture in a texture of the output's
+  // size and redraws there only the parts where quads changed (see frame_diff.h), clipped to
+  // them, then copies the texture to the window. A small animation on a still room then costs
+  // its own pixels and one copy, not a whole redraw. The pixels are those of a whole redraw where
+  // drawing does not depend on the clip rectangle (a GPU's scissor; SDL's software renderer only
+  // for flat colours). Off by default.
+  void set_partial_redraw(bool on);
   // Rasterises the sprites of every object in the world, hidden ones too, so that a panel that
   // opens later does not stall its frame. With a budget (seconds) it stops once the budget is
   // spent and returns false; calling it again goes on where it is needed. draw() runs it a
@@ -100,6 +101,8 @@ class Renderer {
   void set_raster_memo(RasterMemo* memo) { sprites_.set_raster_memo(memo); }
 
   Stats stats() const;
+  // The quads of the frame last drawn (or found like the last one), in drawing order.
+  const std::vector<Quad>& quads() const { return shown_->quads; }
   // Textures held in the caches (images at every size, text, run-time textures).
   size_t cached_textures() const { return sprites_.cached_textures(); }
   SDL_Renderer* sdl() const { return sdl_; }
@@ -110,18 +113,6 @@ class Renderer {
  private:
   using Tex = SpriteCache::Tex;
 
-  // One textured quad of a frame, as SDL_RenderCopy(Ex)F takes it, with the texture's tint.
-  struct Quad {
-    SDL_Texture* tex = nullptr;
-    SDL_Rect src{};
-    SDL_FRect dst{};
-    double angle = 0;
-    SDL_FPoint centre{};
-    int flip = 0;
-    bool turned = false;  // drawn with SDL_RenderCopyExF
-    Uint8 r = 255, g = 255, b = 255, a = 255;
-    bool operator==(const Quad&) const = default;
-  };
   // What a frame puts on screen, gathered before anything is drawn, so that a frame like the
   // last one drawn can be skipped.
   struct Frame {
@@ -134,8 +125,12 @@ class Renderer {
   };
   // Runs the frame's work and gathers what it shows into frame_.
   void build(eng::Engine& engine);
-  // Draws frame_ onto the SDL renderer.
-  void issue();
+  // Draws frame_ onto the SDL renderer's target: all of it, or only what lies in `region` (of
+  // the view) over what is there.
+  void issue(const SDL_Rect* region = nullptr);
+  // Draws frame_ into the canvas, over the frame drawn there last where it can, and the canvas
+  // onto the window; false when there is no canvas to draw into.
+  bool issue_partial();
 
   // Not seen: wholly off the view (counted as culled) or fully transparent.
   bool is_hidden(const Placement& p, eng::Color c, float alpha_scale = 1);
@@ -154,7 +149,12 @@ class Renderer {
   SDL_Renderer* sdl_;
   SpriteCache sprites_;
   Frame frame_, drawn_;  // the frame gathered now, the last one drawn by draw_if_changed
+  const Frame* shown_ = &frame_;
   bool drawn_valid_ = false;
+  bool partial_ = false;
+  SDL_Texture* canvas_ = nullptr;  // with partial redraw: the picture, drawn_ once canvas_valid_
+  bool canvas_valid_ = false;
+  std::vector<SDL_Rect> regions_;
   SDL_Rect clip_{};
   float ppu_ = 1;
   std::string scene_;

@@ -63,6 +63,10 @@ bool SdlBackend::init(eng::Engine& engine, std::string& error) {
   last_tick_ = SDL_GetPerformanceCounter();
   renderer_ = std::make_unique<Renderer>(sdl_);
   renderer_->set_background_rasters(true);  // a resize never stalls a frame
+  // A moving corner of a still room redraws that corner (SDL's software renderer draws the whole
+  // frame: its scaled blits are not the same under every clip rectangle).
+  renderer_->set_partial_redraw((info.flags & SDL_RENDERER_SOFTWARE) == 0 &&
+                                (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0);
   if (!opt_.raster_cache.empty()) {
     auto cache = std::make_unique<RasterCache>(opt_.raster_cache);
     if (!opt_.raster_seed.empty()) cache->set_seed(opt_.raster_seed);
@@ -133,6 +137,10 @@ void SdlBackend::poll(eng::Engine& engine) {
       case SDL_QUIT:
       case SDL_APP_TERMINATING:
         engine.app().quit();
+        break;
+      case SDL_RENDER_TARGETS_RESET:  // the kept picture is gone (a driver's reset)
+      case SDL_RENDER_DEVICE_RESET:
+        renderer_->invalidate();
         break;
       case SDL_WINDOWEVENT:
         window_event(engine, ev.window);
