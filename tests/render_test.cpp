@@ -1054,7 +1054,13 @@ TEST(Render, PartialRedrawDrawsWhatAWholeRedrawDraws) {
          v.engine.find("c")->set_local_euler({0, 0, 35});
        },
        0.1},
-      {"on top", [](View& v) { v.engine.find("a")->sprite->order = 9; }, 0.2},  // a, b and c
+      {"on top", [](View& v) { v.engine.find("a")->sprite->order = 9; }, 0.15},  // a's square
+      {"first and last",  // b and c, drawn between them, stay as they were
+       [](View& v) {
+         v.engine.find("e")->sprite->color = {0.2f, 0.4f, 1, 1};
+         v.engine.find("a")->sprite->color = {0.8f, 0, 0, 1};
+       },
+       0.16},  // their squares, not a's and b's
       {"hide", [](View& v) { v.engine.find("b")->visible = false; }, 0.1},
       {"appear",
        [](View& v) {

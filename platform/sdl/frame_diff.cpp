@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace sdl {
 
 namespace {
 
-constexpr size_t kMaxRegions = 8;    // more are merged into one: each costs a pass over the quads
-constexpr double kWholeShare = 0.6;  // regions covering more of the view than this: redraw it all
+constexpr size_t kMaxRegions = 8;          // more are merged: each costs a pass over the quads
+constexpr size_t kMaxMergeable = 64;       // more than this: their bounding box, at once
+constexpr size_t kMaxDiffCells = 1 << 16;  // quads before x after compared one by one, at most
+constexpr double kWholeShare = 0.6;        // regions covering more of the view than this: redraw it all
+
+double area(const SDL_Rect& r) { return static_cast<double>(r.w) * r.h; }
 
 SDL_Rect merged(const SDL_Rect& a, const SDL_Rect& b) {
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
@@ -56,13 +61,39 @@ bool changed_regions(const std::vector<Quad>& before, const std::vector<Quad>& a
   while (head < n && before[head] == after[head]) ++head;
   size_t tail = 0;
   while (tail < n - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+  const size_t nb = before.size() - head - tail, na = after.size() - head - tail;
   auto add = [&](const Quad& q) {
     SDL_Rect r;
     const SDL_Rect b = quad_bounds(q);
     if (SDL_IntersectRect(&b, &clip, &r)) out.push_back(r);
   };
-  for (size_t i = head; i < before.size() - tail; ++i) add(before[i]);
-  for (size_t i = head; i < after.size() - tail; ++i) add(after[i]);
+  // Between the ends, the longest run of quads common to both frames, in order, stays too (a
+  // pixel covered only by those is covered by the same quads in the same order before and
+  // after); the others, in either frame, are redrawn. Two blinking corners of a room then cost
+  // their own squares, not everything drawn between them.
+  std::vector<bool> kept_b(nb, false), kept_a(na, false);
+  if (nb > 0 && na > 0 && nb * na <= kMaxDiffCells) {
+    static thread_local std::vector<uint16_t> len;  // len[i][j]: common run of before[i..], after[j..]
+    const size_t w = na + 1;
+    len.assign((nb + 1) * w, 0);
+    for (size_t i = nb; i-- > 0;)
+      for (size_t j = na; j-- > 0;)
+        len[i * w + j] = before[head + i] == after[head + j] ? static_cast<uint16_t>(len[(i + 1) * w + j + 1] + 1)
+                                                             : std::max(len[(i + 1) * w + j], len[i * w + j + 1]);
+    for (size_t i = 0, j = 0; i < nb && j < na;) {
+      if (before[head + i] == after[head + j]) {
+        kept_b[i++] = kept_a[j++] = true;
+      } else if (len[(i + 1) * w + j] >= len[i * w + j + 1]) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+  }
+  for (size_t i = 0; i < nb; ++i)
+    if (!kept_b[i]) add(before[head + i]);
+  for (size_t j = 0; j < na; ++j)
+    if (!kept_a[j]) add(after[head + j]);
   // Overlapping rectangles become one, until none overlap.
   for (bool again = true; again;) {
     again = false;
@@ -75,14 +106,43 @@ bool changed_regions(const std::vector<Quad>& before, const std::vector<Quad>& a
           break;
         }
   }
-  if (out.size() > kMaxRegions) {
+  if (out.size() > kMaxMergeable) {
     SDL_Rect all = out[0];
     for (const SDL_Rect& r : out) all = merged(all, r);
     out.assign(1, all);
   }
-  double area = 0;
-  for (const SDL_Rect& r : out) area += static_cast<double>(r.w) * r.h;
-  return area <= kWholeShare * static_cast<double>(clip.w) * clip.h;
+  // Too many for a pass each: the two whose union adds least area become one, and so on.
+  while (out.size() > kMaxRegions) {
+    size_t bi = 0, bj = 1;
+    double best = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+      for (size_t j = i + 1; j < out.size(); ++j) {
+        const SDL_Rect m = merged(out[i], out[j]);
+        const double grow = area(m) - area(out[i]) - area(out[j]);
+        if ((i == 0 && j == 1) || grow < best) {
+          best = grow;
+          bi = i;
+          bj = j;
+        }
+      }
+    out[bi] = merged(out[bi], out[bj]);
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
+    // A union may reach over a third rectangle: those become one as well.
+    for (bool again = true; again;) {
+      again = false;
+      for (size_t j = 0; j < out.size(); ++j)
+        if (j != bi && overlaps(out[bi], out[j])) {
+          out[bi] = merged(out[bi], out[j]);
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+          if (j < bi) --bi;
+          again = true;
+          break;
+        }
+    }
+  }
+  double total = 0;
+  for (const SDL_Rect& r : out) total += area(r);
+  return total <= kWholeShare * area(clip);
 }
 
 }  // namespace sdl

@@ -1,11 +1,11 @@
 // What changed between two frames of quads, as a few screen rectangles to redraw.
 //
-// Two frames' quad lists are compared from both ends: the quads before the first difference and
-// after the last one are the same quads, in the same order, in both frames, so wherever only they
-// reach, the two pictures have the same pixels. What lies in between (in either frame) is
-// redrawn: the rectangles that bound those quads in the old frame and in the new, merged where
-// they overlap. A renderer whose drawing does not depend on the clip rectangle (a GPU's scissor)
-// then makes, clipped to those rectangles, exactly the picture a whole redraw makes.
+// Two frames' quad lists are compared as sequences: the quads both frames draw, in the same
+// order (the longest such run, found from both ends and then one by one), leave a pixel that
+// only they cover as it was. What either frame draws besides them is redrawn: the rectangles
+// that bound those quads in the old frame and in the new, merged where they overlap. A renderer
+// whose drawing does not depend on the clip rectangle (a GPU's scissor) then makes, clipped to
+// those rectangles, exactly the picture a whole redraw makes.
 #pragma once
 #include <SDL2/SDL.h>
 

@@ -272,6 +272,7 @@ bool Renderer::draw_if_changed(eng::Engine& e) {
     issue();
     stats_.redrawn = static_cast<long>(frame_.out_w) * frame_.out_h;
     canvas_valid_ = false;
+    direct_ = true;
   }
   std::swap(drawn_, frame_);
   shown_ = &drawn_;
@@ -281,9 +282,14 @@ bool Renderer::draw_if_changed(eng::Engine& e) {
 
 bool Renderer::issue_partial() {
   const Frame& f = frame_;
-  // The first picture goes straight to the window, so that it does not wait for a canvas (nor a
-  // GL driver's compile of the copy); the canvas starts with the next.
-  if (!canvas_ && !drawn_valid_) return false;
+  const bool parts = drawn_valid_ && f.out_w == drawn_.out_w && f.out_h == drawn_.out_h && f.clip == drawn_.clip &&
+                     f.bg_r == drawn_.bg_r && f.bg_g == drawn_.bg_g && f.bg_b == drawn_.bg_b &&
+                     f.textures == drawn_.textures && changed_regions(drawn_.quads, f.quads, f.clip, regions_);
+  // A whole redraw right after another goes straight to the window: a screen where everything
+  // moves pays no copy. After partial ones it goes into the canvas, so that the frames after a
+  // panel opens over a still room are partial again. The first picture goes straight too, so it
+  // waits for no canvas (nor a GL driver's compile of the copy).
+  if (!parts && direct_) return false;
   int cw = 0, ch = 0;
   if (canvas_ && (SDL_QueryTexture(canvas_, nullptr, nullptr, &cw, &ch) != 0 || cw != f.out_w || ch != f.out_h)) {
     SDL_DestroyTexture(canvas_);
@@ -303,45 +309,55 @@ bool Renderer::issue_partial() {
     set_partial_redraw(false);
     return false;
   }
-  const bool whole = !canvas_valid_ || f.out_w != drawn_.out_w || f.out_h != drawn_.out_h || !(f.clip == drawn_.clip) ||
-                     f.bg_r != drawn_.bg_r || f.bg_g != drawn_.bg_g || f.bg_b != drawn_.bg_b ||
-                     f.textures != drawn_.textures || !changed_regions(drawn_.quads, f.quads, f.clip, regions_);
-  if (whole) {
-    issue();
-    stats_.redrawn = static_cast<long>(f.out_w) * f.out_h;
-  } else {
+  if (parts && canvas_valid_) {
     stats_.redrawn = 0;
     for (const SDL_Rect& r : regions_) {
       issue(&r);
       stats_.redrawn += static_cast<long>(r.w) * r.h;
     }
+  } else {
+    issue();
+    stats_.redrawn = static_cast<long>(f.out_w) * f.out_h;
   }
   SDL_SetRenderTarget(sdl_, nullptr);
   SDL_RenderSetClipRect(sdl_, nullptr);
   SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
   canvas_valid_ = true;
+  direct_ = false;
   return true;
 }
 
 void Renderer::issue(const SDL_Rect* region) {
   const Frame& f = frame_;
-  if (!region) {
+  // A fill of flat colour: a white texture tinted to it, drawn with the sprites' shader, so a GL
+  // driver that compiles shaders on first use (llvmpipe: ~5 ms) compiles no extra one for it.
+  auto fill = [&](const SDL_Rect& r, Uint8 cr, Uint8 cg, Uint8 cb) {
+    if (r.w <= 0 || r.h <= 0) return;
+    if (const Tex& w = sprites_.white(); w.tex) {
+      SDL_SetTextureColorMod(w.tex, cr, cg, cb);
+      SDL_SetTextureAlphaMod(w.tex, 255);
+      SDL_RenderCopy(sdl_, w.tex, nullptr, &r);
+    } else {
+      SDL_SetRenderDrawColor(sdl_, cr, cg, cb, 255);
+      SDL_RenderFillRect(sdl_, &r);
+    }
+  };
+  if (region) {
+    // A region lies within the view, and the background, opaque, covers what was there.
+    fill(*region, f.bg_r, f.bg_g, f.bg_b);
+  } else {
+    // The whole output cleared in the background's colour (a GPU clears without drawing, the
+    // cheapest fill there is), then the bars beside or above and below the view.
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, kBarColour.r, kBarColour.g, kBarColour.b, kBarColour.a);
-    SDL_RenderClear(sdl_);
-  }
-  // A white texture tinted to the background: drawn with the sprites' shader, so a GL driver
-  // that compiles shaders on first use (llvmpipe: ~5 ms) compiles no extra one for a fill. A
-  // region lies within the view, and the background, opaque, covers what was there.
-  const SDL_Rect& bg = region ? *region : f.clip;
-  if (const Tex& w = sprites_.white(); w.tex) {
-    SDL_SetTextureColorMod(w.tex, f.bg_r, f.bg_g, f.bg_b);
-    SDL_SetTextureAlphaMod(w.tex, 255);
-    SDL_RenderCopy(sdl_, w.tex, nullptr, &bg);
-  } else {
     SDL_SetRenderDrawColor(sdl_, f.bg_r, f.bg_g, f.bg_b, 255);
-    SDL_RenderFillRect(sdl_, &bg);
+    SDL_RenderClear(sdl_);
+    const SDL_Rect& v = f.clip;
+    const Uint8 r = kBarColour.r, g = kBarColour.g, b = kBarColour.b;
+    fill({0, 0, f.out_w, v.y}, r, g, b);
+    fill({0, v.y + v.h, f.out_w, f.out_h - v.y - v.h}, r, g, b);
+    fill({0, v.y, v.x, v.h}, r, g, b);
+    fill({v.x + v.w, v.y, f.out_w - v.x - v.w, v.h}, r, g, b);
   }
   SDL_RenderSetClipRect(sdl_, region ? region : &f.clip);
   for (const Quad& q : f.quads) {

@@ -154,6 +154,7 @@ class Renderer {
   bool partial_ = false;
   SDL_Texture* canvas_ = nullptr;  // with partial redraw: the picture, drawn_ once canvas_valid_
   bool canvas_valid_ = false;
+  bool direct_ = true;  // the last frame drawn went straight to the window
   std::vector<SDL_Rect> regions_;
   SDL_Rect clip_{};
   float ppu_ = 1;
