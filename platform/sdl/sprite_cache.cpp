@@ -202,7 +202,8 @@ const SpriteCache::Tex& SpriteCache::magenta() {
   return magenta_;
 }
 
-// A small white texture, tinted to paint the view's background (see draw).
+// A small white texture, tinted to paint the view's background and the bars (see draw). Opaque,
+// so it is copied without blending (the same pixels; a software GL driver saves the read).
 const SpriteCache::Tex& SpriteCache::white() {
   if (!white_.tex) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 3, 32, SDL_PIXELFORMAT_RGBA32);
@@ -213,8 +214,8 @@ const SpriteCache::Tex& SpriteCache::white() {
       SDL_FreeSurface(s);
     }
     if (white_.tex) {
-      SDL_SetTextureBlendMode(white_.tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(white_.tex, SDL_ScaleModeLinear);
+      SDL_SetTextureBlendMode(white_.tex, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(white_.tex, SDL_ScaleModeNearest);
     }
   }
   return white_;
