@@ -21,6 +21,12 @@ class FrontEnd {
   virtual void fixed_frame(eng::Engine& engine) = 0;
   // One frame of a free run: headless the fixed step as fast as possible, a window real time.
   virtual void free_frame(eng::Engine& engine) = 0;
+  // At the end of a run: waits for files still being written (screenshots); false with the
+  // first that could not be.
+  virtual bool finish(std::string& error) {
+    (void)error;
+    return true;
+  }
 };
 
 // The headless front end; screenshots go through the SDL front end's software renderer.

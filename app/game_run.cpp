@@ -323,6 +323,10 @@ int Session::finish() {
       if (code_ == 0) code_ = 1;
     }
   }
+  if (!front_->finish(error)) {
+    say_error("screenshot: " + error);
+    if (code_ == 0) code_ = 1;
+  }
   return code_;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/sdl/headless_render.h"
 #include "platform/sdl/lib_loader.h"
 #include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/png_write.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/url_opener.h"
@@ -498,6 +499,50 @@ TEST(Render, HeadlessScreenshotWritesAPng) {
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
   EXPECT_FALSE(sdl::render_to_png(v.engine, "/nonexistent-dir/x.png", error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+}
+
+// Screenshots written on the queue's worker read back as the frames drawn, the last one to a
+// path winning; a path that cannot be opened fails at once, one that fails later at finish().
+TEST(Render, QueuedScreenshotsAreTheFramesDrawn) {
+  View v;
+  eng::Object& a = v.sprite("a", {-1, 0}, {2, 1.5f}, {1, 0.5f, 0.2f, 1}, 0, "halves.svg");
+  const std::string dir = testing::TempDir() + "render_test_queue";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "/a-folder.png");
+  std::vector<std::vector<uint8_t>> want;
+  sdl::PngQueue queue;
+  std::string error;
+  for (int i = 0; i < 6; ++i) {
+    a.set_local_position({-1.0f + 0.3f * static_cast<float>(i), 0, 0});
+    sdl::SurfaceRenderer fresh;
+    ASSERT_TRUE(fresh.draw(v.engine, error)) << error;
+    const SDL_Surface* s = fresh.surface();
+    want.emplace_back(static_cast<const uint8_t*>(s->pixels),
+                      static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(s->pitch) * s->h);
+    ASSERT_TRUE(sdl::render_to_png(v.engine, dir + "/" + std::to_string(i % 5) + ".png", queue, error)) << error;
+  }
+  EXPECT_FALSE(sdl::render_to_png(v.engine, "/nonexistent-dir/x.png", queue, error));
+  EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+  ASSERT_TRUE(queue.finish(error)) << error;
+  for (int i = 1; i < 6; ++i) {  // 0.png holds the sixth frame
+    SDL_Surface* back = IMG_Load((dir + "/" + std::to_string(i % 5) + ".png").c_str());
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
+    const std::vector<uint8_t> got(static_cast<const uint8_t*>(c->pixels),
+                                   static_cast<const uint8_t*>(c->pixels) + static_cast<size_t>(c->pitch) * c->h);
+    EXPECT_TRUE(got == want[static_cast<size_t>(i)]) << "frame " << i;
+    SDL_FreeSurface(c);
+    SDL_FreeSurface(back);
+  }
+  // A folder in the file's place: the temporary file opens, the rename at the end cannot be done.
+  ASSERT_TRUE(sdl::render_to_png(v.engine, dir + "/a-folder.png", queue, error)) << error;
+  EXPECT_FALSE(queue.finish(error));
+  EXPECT_NE(error.find("a-folder.png"), std::string::npos) << error;
+  EXPECT_TRUE(queue.finish(error)) << "a failure is told once";
+  size_t left = 0;
+  for (const auto& f : std::filesystem::directory_iterator(dir)) left += f.path().extension() == ".tmp";
+  EXPECT_EQ(left, 0u) << "temporary files left behind";
+  std::filesystem::remove_all(dir);
 }
 
 // A screenshot reads back as the frame drawn, and a later one (its rasters from the memo of the

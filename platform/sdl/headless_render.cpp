@@ -57,4 +57,10 @@ bool render_to_png(eng::Engine& engine, const std::string& path, std::string& er
   return save_png(r.surface(), path, error);
 }
 
+bool render_to_png(eng::Engine& engine, const std::string& path, PngQueue& queue, std::string& error) {
+  SurfaceRenderer r({}, &RasterMemo::process());
+  if (!r.draw(engine, error)) return false;
+  return queue.write(r.surface(), path, error);
+}
+
 }  // namespace sdl

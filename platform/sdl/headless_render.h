@@ -15,6 +15,7 @@ namespace sdl {
 
 class Renderer;
 class RasterMemo;
+class PngQueue;
 
 // Draws frames into a surface. Keeping one alive keeps its image caches between frames.
 class SurfaceRenderer {
@@ -46,5 +47,8 @@ class SurfaceRenderer {
 // and the PNG is written at zlib's fastest level (png_write.h), so a script's screenshots are
 // cheap.
 bool render_to_png(eng::Engine& engine, const std::string& path, std::string& error);
+// The same picture, its PNG encoded and written by `queue` on its worker while the caller goes on
+// (the headless game's screenshots; PngQueue::finish says whether every file was written).
+bool render_to_png(eng::Engine& engine, const std::string& path, PngQueue& queue, std::string& error);
 
 }  // namespace sdl
