@@ -139,6 +139,12 @@ struct SpriteCache::Workers {
 
 SpriteCache::SpriteCache(SDL_Renderer* sdl, std::string font_dir) : sdl_(sdl), font_dir_(std::move(font_dir)) {
   if (font_dir_.empty()) font_dir_ = default_font_dir();
+  // SDL shares one SDL_PixelFormat among the surfaces of a format, made by whichever thread asks
+  // first and freed with the last surface. The format of the rasters (SDL_image's SVG surfaces,
+  // the raster cache's) is made here, on the main thread before any worker starts, and kept for
+  // good: a worker reading it then reads what was written before it was started, which the
+  // thread start orders for every tool, not only through SDL's own spinlock.
+  [[maybe_unused]] static SDL_PixelFormat* const kept_raster_format = SDL_AllocFormat(SDL_PIXELFORMAT_ABGR8888);
 }
 
 void SpriteCache::set_background_rasters(bool on) {
