@@ -208,8 +208,9 @@ const SpriteCache::Tex& SpriteCache::magenta() {
   return magenta_;
 }
 
-// A small white texture, tinted to paint the view's background and the bars (see draw). Opaque,
-// so it is copied without blending (the same pixels; a software GL driver saves the read).
+// A small white texture, tinted to paint the view's background and the bars (see draw). Blended
+// and filtered as the sprites are: a GL driver that compiles a shader for each blend and filter
+// (llvmpipe, ~30 ms on a cold start) then compiles none of its own for it.
 const SpriteCache::Tex& SpriteCache::white() {
   if (!white_.tex) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 3, 32, SDL_PIXELFORMAT_RGBA32);
@@ -220,8 +221,8 @@ const SpriteCache::Tex& SpriteCache::white() {
       SDL_FreeSurface(s);
     }
     if (white_.tex) {
-      SDL_SetTextureBlendMode(white_.tex, SDL_BLENDMODE_NONE);
-      SDL_SetTextureScaleMode(white_.tex, SDL_ScaleModeNearest);
+      SDL_SetTextureBlendMode(white_.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(white_.tex, SDL_ScaleModeLinear);
     }
   }
   return white_;
