@@ -51,8 +51,42 @@ struct Entry {
 // is paired with every entry instead, so one huge collider cannot blow up the cells. Calls
 // near(i, j), i < j, once for every pair that may overlap; the order of the calls does not matter,
 // since events are sorted before they are dispatched.
+// Sorts the (cell, entry) list. Colliders seldom change cells between steps, so the entries are
+// first laid out in the order the last step sorted them into and finished by insertion, which is
+// linear when little moved; when much did (or the entries changed), a full sort.
+void sort_cells(std::vector<std::pair<uint64_t, uint32_t>>& cells, std::vector<uint32_t>& last_order) {
+  const size_t n = cells.size();
+  bool done = false;
+  if (last_order.size() == n && n > 0) {
+    // cells[k].second are increasing entry numbers here; map each entry to its slot in cells.
+    std::vector<uint32_t> slot_of(cells.back().second + 1, UINT32_MAX);
+    for (size_t k = 0; k < n; ++k) slot_of[cells[k].second] = static_cast<uint32_t>(k);
+    std::vector<std::pair<uint64_t, uint32_t>> laid;
+    laid.reserve(n);
+    for (const uint32_t e : last_order) {
+      if (e >= slot_of.size() || slot_of[e] == UINT32_MAX) break;
+      laid.push_back(cells[slot_of[e]]);
+      slot_of[e] = UINT32_MAX;  // each entry once
+    }
+    if (laid.size() == n) {
+      size_t shifts = 0;
+      const size_t budget = 8 * n;
+      for (size_t i = 1; i < n && shifts <= budget; ++i)
+        for (size_t j = i; j > 0 && laid[j] < laid[j - 1] && shifts <= budget; --j, ++shifts)
+          std::swap(laid[j], laid[j - 1]);
+      if (shifts <= budget) {
+        cells = std::move(laid);
+        done = true;
+      }
+    }
+  }
+  if (!done) std::sort(cells.begin(), cells.end());
+  last_order.resize(n);
+  for (size_t k = 0; k < n; ++k) last_order[k] = cells[k].second;
+}
+
 template <class Near>
-void for_each_near_pair(const std::vector<Entry>& entries, Near&& near) {
+void for_each_near_pair(const std::vector<Entry>& entries, std::vector<uint32_t>& last_order, Near&& near) {
   const size_t n = entries.size();
   if (n < 2) return;
   if (n <= 32) {  // a handful: every pair is quicker than the grid
@@ -93,7 +127,7 @@ void for_each_near_pair(const std::vector<Entry>& entries, Near&& near) {
     }
     cells.push_back({key(static_cast<int64_t>(cx), static_cast<int64_t>(cy)), static_cast<uint32_t>(i)});
   }
-  std::sort(cells.begin(), cells.end());
+  sort_cells(cells, last_order);
   // The neighbours' keys grow as the cells are walked in order, so each has a cursor that only
   // moves forward.
   constexpr std::pair<int, int> kNeighbours[4] = {{1, -1}, {1, 0}, {1, 1}, {0, 1}};
@@ -141,20 +175,29 @@ void Physics::step(float dt) {
   }
 
   std::vector<Entry> entries;
-  std::unordered_map<uint64_t, Vec3> now_pos;
+  // (serial, entry) sorted by serial: it finds last step's positions and, below, the colliders of
+  // pairs that stopped touching. Serials are handed out in creation order, so it is mostly sorted.
+  std::vector<std::pair<uint64_t, size_t>> by_serial;
   for (Object* o : objects) {
     if (!o->active() || o->destroy_pending()) continue;
     if (o->body && o->body->gravity) continue;  // falling pieces raise no events
     for (int k = 0; k < 2; ++k) {
       Collider* c = k == 0 ? o->box() : o->box2d();
       if (!c || !c->enabled) continue;
-      const Vec3 p = o->position();
-      now_pos[c->serial] = p;
-      auto it = last_pos_.find(c->serial);
-      const bool moved = it != last_pos_.end() && !(it->second == p);
-      const bool moving = o->body.has_value() || moved || (hooks_.held && hooks_.held(*o));
+      const bool moving = o->body.has_value() || (hooks_.held && hooks_.held(*o));
+      by_serial.push_back({c->serial, entries.size()});
       entries.push_back({o, c, collider_rect(*o, *c), moving, k == 1});
     }
+  }
+  if (!std::is_sorted(by_serial.begin(), by_serial.end())) std::sort(by_serial.begin(), by_serial.end());
+  std::vector<std::pair<uint64_t, Vec3>> now_pos;
+  now_pos.reserve(by_serial.size());
+  auto last = last_pos_.begin();
+  for (const auto& [serial, i] : by_serial) {
+    const Vec3 p = entries[i].obj->position();
+    now_pos.push_back({serial, p});
+    while (last != last_pos_.end() && last->first < serial) ++last;
+    if (last != last_pos_.end() && last->first == serial && !(last->second == p)) entries[i].moving = true;
   }
   last_pos_ = std::move(now_pos);
 
@@ -167,24 +210,26 @@ void Physics::step(float dt) {
   std::set<std::pair<uint64_t, uint64_t>> touching;
   auto consider = [&](size_t i, size_t j) {
     const Entry &A = entries[i], &B = entries[j];
-    if (A.two_d != B.two_d || A.obj == B.obj) return;
+    // The rectangles first: they sit in the entries, while the colliders are spread over the heap.
+    if (A.two_d != B.two_d || !A.rect.overlaps(B.rect) || A.obj == B.obj) return;
     if (!A.col->trigger && !B.col->trigger) return;
-    if (!A.rect.overlaps(B.rect)) return;
     auto key = std::minmax(A.col->serial, B.col->serial);
     touching.insert(key);
     const bool was = touching_.count(key) != 0;
     if (!was) events.push_back({key.first, key.second, Event::Enter, i, j});
     if (A.moving || B.moving) events.push_back({key.first, key.second, Event::Stay, i, j});
   };
-  for_each_near_pair(entries, consider);
+  for_each_near_pair(entries, cell_order_, consider);
   // Pairs that stopped touching while both colliders are still there.
-  std::unordered_map<uint64_t, size_t> index;
-  for (size_t i = 0; i < entries.size(); ++i) index[entries[i].col->serial] = i;
+  auto entry_of = [&](uint64_t serial) -> const size_t* {
+    auto it = std::lower_bound(by_serial.begin(), by_serial.end(), std::pair<uint64_t, size_t>{serial, 0});
+    return it != by_serial.end() && it->first == serial ? &it->second : nullptr;
+  };
   for (auto& key : touching_) {
     if (touching.count(key)) continue;
-    auto a = index.find(key.first), b = index.find(key.second);
-    if (a == index.end() || b == index.end()) continue;  // removed: no event
-    events.push_back({key.first, key.second, Event::Exit, a->second, b->second});
+    const size_t *a = entry_of(key.first), *b = entry_of(key.second);
+    if (!a || !b) continue;  // removed: no event
+    events.push_back({key.first, key.second, Event::Exit, *a, *b});
   }
   touching_ = std::move(touching);
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,7 +51,8 @@ class Physics {
   Hooks hooks_;
   double acc_ = 0;
   std::set<std::pair<uint64_t, uint64_t>> touching_;  // collider serial pairs
-  std::unordered_map<uint64_t, Vec3> last_pos_;       // collider serial -> position
+  std::vector<std::pair<uint64_t, Vec3>> last_pos_;   // (collider serial, position), by serial
+  std::vector<uint32_t> cell_order_;                  // the broad phase's last sorted order
 };
 
 }  // namespace eng
