@@ -156,8 +156,10 @@ TIDY_REGISTER(Ear);
 }  // namespace
 
 // Hundreds of colliders of mixed sizes (one huge, some points, negative and positive places):
-// the events of two steps are those that checking every pair gives, in the same order (pairs by
-// the colliders' serials, enter, stay, exit; the earlier-made side hears first).
+// the events of each step are those that checking every pair gives, in the same order (pairs by
+// the colliders' serials, enter, stay, exit; the earlier-made side hears first). The first steps
+// scatter everything; the later ones nudge a few colliders, as a room's steps do, which the broad
+// phase sorts from the step before.
 TEST(Triggers, ACrowdHearsWhatEveryPairCheckedWouldHear) {
   Rig r;
   std::vector<std::string> heard;
@@ -183,8 +185,16 @@ TEST(Triggers, ACrowdHearsWhatEveryPairCheckedWouldHear) {
     o.add<Ear>();
     boxes.push_back({&o, c.size.x, c.size.y});
   }
-  auto place = [&] {
-    for (Box& b : boxes) b.o->set_position({-20 + 40 * rnd(), -20 + 40 * rnd(), 0});
+  auto place = [&](int step) {
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      Object* o = boxes[i].o;
+      if (step < 2) {
+        o->set_position({-20 + 40 * rnd(), -20 + 40 * rnd(), 0});
+      } else if (i % 9 == static_cast<size_t>(step)) {
+        const Vec3 p = o->position();
+        o->set_position({p.x - 1.5f + 3 * rnd(), p.y - 1.5f + 3 * rnd(), 0});
+      }
+    }
   };
   auto overlapping = [&] {
     std::vector<std::vector<bool>> m(boxes.size(), std::vector<bool>(boxes.size()));
@@ -199,8 +209,8 @@ TEST(Triggers, ACrowdHearsWhatEveryPairCheckedWouldHear) {
   std::vector<std::vector<bool>> before(boxes.size(), std::vector<bool>(boxes.size()));
   r.frames(1);  // starts the behaviours
   heard.clear();
-  for (int step = 0; step < 2; ++step) {
-    place();
+  for (int step = 0; step < 6; ++step) {
+    place(step);
     const auto now = overlapping();
     std::vector<std::string> want;
     for (size_t i = 0; i < boxes.size(); ++i)
