@@ -195,16 +195,18 @@ size_t SpriteCache::cached_textures() const {
   return n + runtime_.size();
 }
 
+// A side x side texture of one opaque colour, into `t` (left empty when SDL fails).
+void SpriteCache::make_solid(Tex& t, int side, Uint8 r, Uint8 g, Uint8 b) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+  t.tex = SDL_CreateTextureFromSurface(sdl_, s);
+  t.w = t.h = side;
+  SDL_FreeSurface(s);
+}
+
 const SpriteCache::Tex& SpriteCache::magenta() {
-  if (!magenta_.tex) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
-    if (s) {
-      SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 255, 255));
-      magenta_.tex = SDL_CreateTextureFromSurface(sdl_, s);
-      magenta_.w = magenta_.h = 4;
-      SDL_FreeSurface(s);
-    }
-  }
+  if (!magenta_.tex) make_solid(magenta_, 4, 255, 0, 255);
   return magenta_;
 }
 
@@ -213,13 +215,7 @@ const SpriteCache::Tex& SpriteCache::magenta() {
 // (llvmpipe, ~30 ms on a cold start) then compiles none of its own for it.
 const SpriteCache::Tex& SpriteCache::white() {
   if (!white_.tex) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 3, 32, SDL_PIXELFORMAT_RGBA32);
-    if (s) {
-      SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
-      white_.tex = SDL_CreateTextureFromSurface(sdl_, s);
-      white_.w = white_.h = 3;
-      SDL_FreeSurface(s);
-    }
+    make_solid(white_, 3, 255, 255, 255);
     if (white_.tex) {
       SDL_SetTextureBlendMode(white_.tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(white_.tex, SDL_ScaleModeLinear);

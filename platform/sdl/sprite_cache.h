@@ -153,6 +153,7 @@ class SpriteCache {
   Tex make_svg(eng::Log& log, const std::string& root, const std::string& image, Image& img, int width);
   Image* image_entry(eng::Log& log, const std::string& root, const std::string& image);
   Tex make_text(eng::Log& log, const std::string& text, int size, bool bold);
+  void make_solid(Tex& t, int side, Uint8 r, Uint8 g, Uint8 b);  // one opaque colour
   void make_deferred(eng::Engine& e);
   // Picks the entry of `set` to draw for size `want`: it, or one up to `max_ratio` times larger,
   // or else the nearest while `make` is not yet called (see the header comment). With
