@@ -20,6 +20,8 @@
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_backend.h"
 
+#include "game_window.h"
+
 namespace {
 
 double cpu_seconds() {
@@ -64,16 +66,7 @@ int main(int argc, char** argv) {
   sdl::WindowOptions opt;
   opt.sound = false;
   sdl::SdlBackend backend(opt);
-  std::string error;
-  if (!backend.init(engine, error)) {
-    std::fprintf(stderr, "busy_frames: %s\n", error.c_str());
-    return 1;
-  }
-  engine.set_backend(&backend);
-  if (!engine.load_scene_now(scene, error)) {
-    std::fprintf(stderr, "busy_frames: %s\n", error.c_str());
-    return 1;
-  }
+  if (!open_game_window(engine, backend, scene, "busy_frames")) return 1;
   auto frame = [&] {
     backend.renderer()->invalidate();  // drawn whole, even where nothing moved
     engine.frame(1.0 / 60);

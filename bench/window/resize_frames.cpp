@@ -17,6 +17,8 @@
 #include "platform/core/engine.h"
 #include "platform/sdl/sdl_backend.h"
 
+#include "game_window.h"
+
 int main(int argc, char** argv) {
   std::string scene = "main menu", cache;
   int w = 1920, h = 1080;
@@ -32,16 +34,7 @@ int main(int argc, char** argv) {
   opt.sound = false;
   opt.raster_cache = cache;
   sdl::SdlBackend backend(opt);
-  std::string error;
-  if (!backend.init(engine, error)) {
-    std::fprintf(stderr, "resize_frames: %s\n", error.c_str());
-    return 1;
-  }
-  engine.set_backend(&backend);
-  if (!engine.load_scene_now(scene, error)) {
-    std::fprintf(stderr, "resize_frames: %s\n", error.c_str());
-    return 1;
-  }
+  if (!open_game_window(engine, backend, scene, "resize_frames")) return 1;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   double worst = 0;
