@@ -15,7 +15,7 @@ deb=$work/tidyhome_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { ls "$work"; fail "no $deb"; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# dlopened (SDL2_mixer, SDL2_ttf), read as a file (the font), and linked (SDL2, SDL2_image, curl).
+# dlopened (SDL2_mixer, SDL2_ttf, curl), read as a file (the font), and linked (SDL2, SDL2_image).
 for pkg in libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 fonts-dejavu-core libsdl2-2.0-0 libsdl2-image-2.0-0 libcurl4 libc6; do
   [[ ", $depends," == *", $pkg"[\ ,]* ]] || fail "Depends lacks $pkg: $depends"
 done

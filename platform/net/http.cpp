@@ -1,9 +1,10 @@
 #include "platform/net/http.h"
 
 #include <SDL.h>
-#include <curl/curl.h>
 
 #include <utility>
+
+#include "platform/net/curl_api.h"
 
 namespace eng {
 
@@ -53,42 +54,44 @@ std::string too_large_text(size_t cap) { return "response larger than " + std::t
 
 struct HttpClient::Worker {
   std::mutex mu;
+  std::condition_variable wake;                        // until libcurl is open
   std::vector<std::shared_ptr<HttpRequest>> incoming;  // handed over under mu
   bool stop = false;
-  CURLM* multi = nullptr;
+  CURLM* multi = nullptr;  // set under mu once libcurl is open; then it wakes the worker
+  const CurlApi* curl = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers;
 
   void start(const std::shared_ptr<HttpRequest>& req) {
     auto t = std::make_unique<Transfer>();
     t->request = req;
     t->max_bytes = req->limits().max_bytes;
-    CURL* e = curl_easy_init();
+    CURL* e = curl->easy_init();
     if (!e) {
       req->finish(failed("cannot start a transfer"));
       return;
     }
     t->easy = e;
     const HttpLimits& l = req->limits();
-    curl_easy_setopt(e, CURLOPT_URL, req->url().c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, l.max_redirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, l.connect_timeout_ms);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, l.total_timeout_ms);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.max_bytes));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "TidyHome/1.0");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
-      curl_easy_cleanup(e);
+    curl->easy_setopt(e, CURLOPT_URL, req->url().c_str());
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(e, CURLOPT_MAXREDIRS, l.max_redirects);
+    curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, l.connect_timeout_ms);
+    curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, l.total_timeout_ms);
+    curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.max_bytes));
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl->easy_setopt(e, CURLOPT_USERAGENT, "TidyHome/1.0");
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl->easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    curl->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+    curl->easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    if (curl->multi_add_handle(multi, e) != CURLM_OK) {
+      curl->easy_cleanup(e);
       req->finish(failed("cannot start a transfer"));
       return;
     }
@@ -98,7 +101,7 @@ struct HttpClient::Worker {
   void finish(Transfer* t, CURLcode code) {
     HttpResult r;
     long status = 0;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     if (code == CURLE_OK) {
       if (status >= 400) {
@@ -110,19 +113,54 @@ struct HttpClient::Worker {
     } else {
       r.network_error = true;
       if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) r.error = too_large_text(t->max_bytes);
-      else r.error = std::string(curl_easy_strerror(code)) + (t->errbuf[0] ? std::string(": ") + t->errbuf : "");
+      else r.error = std::string(curl->easy_strerror(code)) + (t->errbuf[0] ? std::string(": ") + t->errbuf : "");
     }
     if (auto req = t->request.lock()) req->finish(std::move(r));
     drop(t);
   }
 
   void drop(Transfer* t) {
-    curl_multi_remove_handle(multi, t->easy);
-    curl_easy_cleanup(t->easy);
+    curl->multi_remove_handle(multi, t->easy);
+    curl->easy_cleanup(t->easy);
     std::erase_if(transfers, [t](const std::unique_ptr<Transfer>& p) { return p.get() == t; });
   }
 
+  // Sleeps until the first request (or the end) and opens libcurl for it: a run that makes no
+  // request never loads it. False when it ends first; when libcurl cannot be opened, every
+  // request fails with the reason until the end.
+  bool open_curl() {
+    std::unique_lock<std::mutex> lock(mu);
+    wake.wait(lock, [this] { return stop || !incoming.empty(); });
+    if (stop) return false;
+    lock.unlock();
+    std::string why;
+    const CurlApi* api = curl_api(&why);
+    CURLM* m = api ? api->multi_init() : nullptr;
+    if (api && !m) why = "libcurl cannot make a multi handle";
+    lock.lock();
+    if (m) {
+      curl = api;
+      multi = m;
+      return true;
+    }
+    for (;;) {
+      std::vector<std::shared_ptr<HttpRequest>> fresh;
+      fresh.swap(incoming);
+      lock.unlock();
+      for (auto& r : fresh) r->finish(failed(why));
+      lock.lock();
+      wake.wait(lock, [this] { return stop || !incoming.empty(); });
+      if (stop) return false;
+    }
+  }
+
   void run() {
+    if (open_curl()) transfer();
+    // Worker steps may decode with SDL, whose per-thread error text lives until freed here.
+    SDL_TLSCleanup();
+  }
+
+  void transfer() {
     for (;;) {
       std::vector<std::shared_ptr<HttpRequest>> fresh;
       {
@@ -133,25 +171,33 @@ struct HttpClient::Worker {
       for (auto& r : fresh) start(r);
       fresh.clear();  // the transfers hold weak references only
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl->multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* m = curl->multi_info_read(multi, &left)) {
         if (m->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
-        curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
+        curl->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &t);
         if (t) finish(t, m->data.result);
       }
-      curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+      curl->multi_poll(multi, nullptr, 0, 100, nullptr);
     }
     while (!transfers.empty()) drop(transfers.back().get());
-    // Worker steps may decode with SDL, whose per-thread error text lives until freed here.
-    SDL_TLSCleanup();
+    curl->multi_cleanup(multi);
+  }
+
+  // Wakes the worker for a new request or the end, wherever it sleeps.
+  void nudge() {
+    CURLM* m = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      m = multi;
+    }
+    if (m) curl->multi_wakeup(m);
+    else wake.notify_one();
   }
 };
 
 HttpClient::HttpClient() : worker_(std::make_unique<Worker>()) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  worker_->multi = curl_multi_init();
   thread_ = std::thread([w = worker_.get()] { w->run(); });
 }
 
@@ -160,10 +206,8 @@ HttpClient::~HttpClient() {
     std::lock_guard<std::mutex> lock(worker_->mu);
     worker_->stop = true;
   }
-  curl_multi_wakeup(worker_->multi);
+  worker_->nudge();
   thread_.join();
-  curl_multi_cleanup(worker_->multi);
-  curl_global_cleanup();
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(std::string url, HttpLimits limits, HttpRequest::WorkerStep step) {
@@ -172,7 +216,7 @@ std::shared_ptr<HttpRequest> HttpClient::get(std::string url, HttpLimits limits,
     std::lock_guard<std::mutex> lock(worker_->mu);
     worker_->incoming.push_back(req);
   }
-  curl_multi_wakeup(worker_->multi);
+  worker_->nudge();
   return req;
 }
 

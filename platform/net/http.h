@@ -1,4 +1,5 @@
-// HTTP GET on libcurl, off the main thread.
+// HTTP GET on libcurl, off the main thread. libcurl is opened with the first request
+// (curl_api.h), so a run that asks for nothing never loads it.
 //
 // How it works: an HttpClient owns one worker thread running a curl multi handle, so several
 // requests are in flight together. get() queues a request and returns at once; the worker

@@ -1,8 +1,8 @@
 #include "platform/sdl/lib_loader.h"
 
-#include <SDL2/SDL.h>
-
 #include <initializer_list>
+
+#include "platform/core/shared_library.h"
 
 namespace sdl {
 
@@ -21,35 +21,7 @@ constexpr std::initializer_list<const char*> kMixerNames = {"libSDL2_mixer-2.0.s
 constexpr std::initializer_list<const char*> kTtfNames = {"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"};
 #endif
 
-template <class Api>
-struct Loaded {
-  Api api;
-  bool ok = false;
-  std::string error;
-};
-
-// Opens the first library of `names` that opens and looks up every function with `fill`.
-template <class Api, class Fill>
-Loaded<Api> load(std::initializer_list<const char*> names, Fill fill) {
-  Loaded<Api> out;
-  void* lib = nullptr;
-  for (const char* name : names)
-    if ((lib = SDL_LoadObject(name))) break;
-  if (!lib) {
-    out.error = std::string(*names.begin()) + " cannot be opened: " + SDL_GetError();
-    return out;
-  }
-  const char* missing = fill(lib, out.api);
-  if (missing) {
-    out.error = std::string(*names.begin()) + " has no " + missing;
-    return out;  // the library stays open: it may be in use by the process already
-  }
-  out.ok = true;
-  return out;
-}
-
-#define TIDY_LIB_FIND(f) \
-  if (!(api.f = reinterpret_cast<decltype(api.f)>(SDL_LoadFunction(lib, #f)))) return #f;
+#define TIDY_LIB_FIND(f) TIDY_LIB_LOOKUP(f, #f)
 
 }  // namespace
 #endif
@@ -76,19 +48,21 @@ const TtfApi* ttf_api(std::string*) {
 }
 #else
 const MixerApi* mixer_api(std::string* error) {
-  static const Loaded<MixerApi> loaded = load<MixerApi>(kMixerNames, [](void* lib, MixerApi& api) -> const char* {
-    TIDY_MIXER_FUNCTIONS(TIDY_LIB_FIND)
-    return nullptr;
-  });
+  static const eng::SharedLibrary<MixerApi> loaded =
+      eng::open_shared_library<MixerApi>(kMixerNames, [](void* lib, MixerApi& api) -> const char* {
+        TIDY_MIXER_FUNCTIONS(TIDY_LIB_FIND)
+        return nullptr;
+      });
   if (!loaded.ok && error) *error = loaded.error;
   return loaded.ok ? &loaded.api : nullptr;
 }
 
 const TtfApi* ttf_api(std::string* error) {
-  static const Loaded<TtfApi> loaded = load<TtfApi>(kTtfNames, [](void* lib, TtfApi& api) -> const char* {
-    TIDY_TTF_FUNCTIONS(TIDY_LIB_FIND)
-    return nullptr;
-  });
+  static const eng::SharedLibrary<TtfApi> loaded =
+      eng::open_shared_library<TtfApi>(kTtfNames, [](void* lib, TtfApi& api) -> const char* {
+        TIDY_TTF_FUNCTIONS(TIDY_LIB_FIND)
+        return nullptr;
+      });
   if (!loaded.ok && error) *error = loaded.error;
   return loaded.ok ? &loaded.api : nullptr;
 }
