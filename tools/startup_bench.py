@@ -2,8 +2,10 @@
 """Start-up of the game beside a minimal SDL2 program and a minimal LÖVE game, in a real window.
 
 Each program opens a 1280x720 window, presents its first frame and quits: the game on its main
-menu (`--frames 1`), bench/startup/minimal_sdl.cpp a cleared frame, bench/startup/love/ (LÖVE
-11.4, deps.txt's "bench:" group) a cleared frame from LÖVE's own loop. The three run in turn,
+menu (`--frames 1`), bench/startup/minimal_sdl.cpp a cleared frame, the same with `--sprite` a
+cleared frame with one blended, filtered picture (what any first picture costs: a GL driver that
+compiles shaders on first use compiles one for it), bench/startup/love/ (LÖVE 11.4, deps.txt's
+"bench:" group) a cleared frame from LÖVE's own loop. The four run in turn,
 their order rotating each round, and the script reports the median wall time from start to exit,
 the peak resident memory, and the median of the round-by-round ratios (a ratio taken within one
 round holds when the machine's speed drifts; quote medians and ratios on a shared machine).
@@ -96,6 +98,7 @@ def main():
         Program("tidyhome", top, lambda data: [f"{build}/tidyhome", "--window", "1280x720", "--frames", "1",
                                                "--data-dir", data]),
         Program("minimal SDL2", top, lambda data: [f"{build}/bench/minimal_sdl"]),
+        Program("SDL2 + sprite", top, lambda data: [f"{build}/bench/minimal_sdl", "--sprite"]),
         Program("LÖVE 11.4", top, lambda data: [love, LOVE_GAME]),
     ]
     try:
@@ -109,7 +112,7 @@ def main():
     finally:
         shutil.rmtree(top, ignore_errors=True)
 
-    game, plain, lv = programs
+    game, others = programs[0], programs[1:]
     print(f"start to first frame and quit, 1280x720, median of {runs} runs each")
     for setting in settings:
         print(f"{setting}:")
@@ -118,7 +121,7 @@ def main():
             walls = [w for w, _ in r]
             print(f"  {p.name:14} {statistics.median(walls) * 1000:7.1f} ms  (min {min(walls) * 1000:6.1f}, "
                   f"max {max(walls) * 1000:6.1f})   peak RSS {max(m for _, m in r) / 1024:6.1f} MiB")
-        for other in (plain, lv):
+        for other in others:
             ratios = [g[0] / o[0] for g, o in zip(game.results[setting], other.results[setting])]
             print(f"  tidyhome / {other.name:14} time {statistics.median(ratios):.2f}x   "
                   f"memory {max(m for _, m in game.results[setting]) / max(m for _, m in other.results[setting]):.2f}x")
