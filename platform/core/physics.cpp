@@ -44,13 +44,6 @@ struct Entry {
   bool moving;
   bool two_d;
 };
-// Broad phase: a uniform grid whose cells are as wide as the largest collider. Each entry goes
-// into the cell of its centre; two rectangles no larger than a cell can only overlap when their
-// cells touch, so each cell is paired with itself and four of its eight neighbours (the other
-// four pair with it from their side). A rectangle much larger than the typical one (or not finite)
-// is paired with every entry instead, so one huge collider cannot blow up the cells. Calls
-// near(i, j), i < j, once for every pair that may overlap; the order of the calls does not matter,
-// since events are sorted before they are dispatched.
 // Sorts the (cell, entry) list. Colliders seldom change cells between steps, so the entries are
 // first laid out in the order the last step sorted them into and finished by insertion, which is
 // linear when little moved; when much did (or the entries changed), a full sort.
@@ -85,6 +78,13 @@ void sort_cells(std::vector<std::pair<uint64_t, uint32_t>>& cells, std::vector<u
   for (size_t k = 0; k < n; ++k) last_order[k] = cells[k].second;
 }
 
+// Broad phase: a uniform grid whose cells are as wide as the largest collider. Each entry goes
+// into the cell of its centre; two rectangles no larger than a cell can only overlap when their
+// cells touch, so each cell is paired with itself and four of its eight neighbours (the other
+// four pair with it from their side). A rectangle much larger than the typical one (or not finite)
+// is paired with every entry instead, so one huge collider cannot blow up the cells. Calls
+// near(i, j), i < j, once for every pair that may overlap; the order of the calls does not matter,
+// since events are sorted before they are dispatched.
 template <class Near>
 void for_each_near_pair(const std::vector<Entry>& entries, std::vector<uint32_t>& last_order, Near&& near) {
   const size_t n = entries.size();
