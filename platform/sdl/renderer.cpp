@@ -258,7 +258,6 @@ bool Renderer::preload(eng::Engine& e, double budget) { return sprites_.preload(
 void Renderer::draw(eng::Engine& e) {
   build(e);
   issue();
-  stats_.redrawn = static_cast<long>(frame_.out_w) * frame_.out_h;
   shown_ = &frame_;
 }
 
@@ -270,7 +269,6 @@ bool Renderer::draw_if_changed(eng::Engine& e) {
   }
   if (!partial_ || !issue_partial()) {
     issue();
-    stats_.redrawn = static_cast<long>(frame_.out_w) * frame_.out_h;
     canvas_valid_ = false;
     direct_ = true;
   }
@@ -311,13 +309,9 @@ bool Renderer::issue_partial() {
   }
   if (parts && canvas_valid_) {
     stats_.redrawn = 0;
-    for (const SDL_Rect& r : regions_) {
-      issue(&r);
-      stats_.redrawn += static_cast<long>(r.w) * r.h;
-    }
+    for (const SDL_Rect& r : regions_) issue(&r);
   } else {
     issue();
-    stats_.redrawn = static_cast<long>(f.out_w) * f.out_h;
   }
   SDL_SetRenderTarget(sdl_, nullptr);
   SDL_RenderSetClipRect(sdl_, nullptr);
@@ -330,7 +324,7 @@ bool Renderer::issue_partial() {
 void Renderer::issue(const SDL_Rect* region) {
   const Frame& f = frame_;
   // A fill of flat colour: a white texture tinted to it, drawn with the sprites' shader, so a GL
-  // driver that compiles shaders on first use (llvmpipe: ~5 ms) compiles no extra one for it.
+  // driver that compiles shaders on first use compiles no extra one for it (SpriteCache::white).
   auto fill = [&](const SDL_Rect& r, Uint8 cr, Uint8 cg, Uint8 cb) {
     if (r.w <= 0 || r.h <= 0) return;
     if (const Tex& w = sprites_.white(); w.tex) {
@@ -345,7 +339,9 @@ void Renderer::issue(const SDL_Rect* region) {
   if (region) {
     // A region lies within the view, and the background, opaque, covers what was there.
     fill(*region, f.bg_r, f.bg_g, f.bg_b);
+    stats_.redrawn += static_cast<long>(region->w) * region->h;
   } else {
+    stats_.redrawn = static_cast<long>(f.out_w) * f.out_h;
     // The whole output cleared in the background's colour (a GPU clears without drawing, the
     // cheapest fill there is), then the bars beside or above and below the view.
     SDL_RenderSetClipRect(sdl_, nullptr);

@@ -212,7 +212,7 @@ const SpriteCache::Tex& SpriteCache::magenta() {
 
 // A small white texture, tinted to paint the view's background and the bars (see draw). Blended
 // and filtered as the sprites are: a GL driver that compiles a shader for each blend and filter
-// (llvmpipe, ~30 ms on a cold start) then compiles none of its own for it.
+// (llvmpipe: 35-60 ms each on a cold start) then compiles none of its own for it.
 const SpriteCache::Tex& SpriteCache::white() {
   if (!white_.tex) {
     make_solid(white_, 3, 255, 255, 255);
