@@ -13,22 +13,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "platform/core/engine.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_backend.h"
 
+#include "frame_clock.h"
 #include "game_window.h"
 
 namespace {
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 bool write_quads(const sdl::Renderer& r, const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "w");
@@ -73,15 +67,10 @@ int main(int argc, char** argv) {
     backend.wait_for_tick();
   };
   for (int n = 0; n < 120; ++n) frame();
-  const double cpu0 = cpu_seconds();
-  const Uint64 wall0 = SDL_GetPerformanceCounter();
+  FrameClock clock;
+  clock.start();
   for (long n = 0; n < frames; ++n) frame();
-  const double cpu = cpu_seconds() - cpu0;
-  const double wall =
-      static_cast<double>(SDL_GetPerformanceCounter() - wall0) / static_cast<double>(SDL_GetPerformanceFrequency());
-  const size_t drawn = backend.renderer()->quads().size();
-  std::printf("frame cpu: %.3f ms, wall: %.3f ms, quads: %zu\n", 1000 * cpu / static_cast<double>(frames),
-              1000 * wall / static_cast<double>(frames), drawn);
+  clock.print(frames, backend.renderer()->quads().size());
   if (!quads.empty() && !write_quads(*backend.renderer(), quads)) {
     std::fprintf(stderr, "busy_frames: cannot write %s\n", quads.c_str());
     return 1;

@@ -16,10 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <tuple>
 #include <vector>
+
+#include "frame_clock.h"
 
 namespace {
 
@@ -70,12 +71,6 @@ bool read_quads(SDL_Renderer* r, const char* path, std::vector<FileQuad>& out) {
   return !out.empty();
 }
 
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,17 +115,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   constexpr long kWarmFrames = 120;
-  double cpu0 = 0;
-  Uint64 wall0 = 0;
+  FrameClock clock;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   double worst = 0;
   Uint64 last = SDL_GetPerformanceCounter();
   for (long n = 0; n < frames; ++n) {
     if (n == resize_at) SDL_SetWindowSize(w, rw, rh);
-    if (n == kWarmFrames) {
-      cpu0 = cpu_seconds();
-      wall0 = SDL_GetPerformanceCounter();
-    }
+    if (n == kWarmFrames) clock.start();
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
       if (ev.type == SDL_QUIT) n = frames;
@@ -159,11 +150,7 @@ int main(int argc, char** argv) {
     if (resize_at >= 0 && n >= resize_at && n < resize_at + 120) worst = std::max(worst, dt);
   }
   if (resize_at >= 0) std::printf("worst frame after resize: %.1f ms\n", worst * 1000);
-  if (quads_file && frames > kWarmFrames) {
-    const double n = static_cast<double>(frames - kWarmFrames);
-    std::printf("frame cpu: %.3f ms, wall: %.3f ms, quads: %zu\n", 1000 * (cpu_seconds() - cpu0) / n,
-                1000 * static_cast<double>(SDL_GetPerformanceCounter() - wall0) / freq / n, file_quads.size());
-  }
+  if (quads_file && frames > kWarmFrames) clock.print(frames - kWarmFrames, file_quads.size());
   if (tex) SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
