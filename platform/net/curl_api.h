@@ -15,10 +15,10 @@
 namespace eng {
 
 // clang-format off
-#define TIDY_CURL_FUNCTIONS(X)                                                                             \
-  X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo)          \
-  X(easy_strerror) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle)           \
-  X(multi_perform) X(multi_poll) X(multi_wakeup) X(multi_info_read)
+#define TIDY_CURL_FUNCTIONS(X)                                                                \
+  X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror) \
+  X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) X(multi_perform)  \
+  X(multi_poll) X(multi_wakeup) X(multi_info_read)
 // clang-format on
 
 #define TIDY_CURL_SLOT(f) decltype(&::curl_##f) f = nullptr;
