@@ -8,7 +8,8 @@ namespace eng {
 
 namespace {
 
-// The names libcurl's packages install, per platform; Debian's GnuTLS flavour last.
+// The names libcurl's packages install, per platform (on Linux: Debian's GnuTLS flavour second,
+// then the development package's link).
 #if defined(_WIN32)
 constexpr std::initializer_list<const char*> kCurlNames = {"libcurl.dll", "libcurl-x64.dll"};
 #elif defined(__APPLE__)
